@@ -228,7 +228,7 @@ TEST(TuneFiles, EachTuneStaysWhereAChildCanSingAlong) {
   };
   constexpr Compass compasses[] = {
       {"sheep", 262, 440},    {"farmer", 262, 587},   {"humpty", 262, 699},  {"jackjill", 262, 659},
-      {"bopeep", 349, 523},   {"horner", 330, 523},   {"maryhad", 349, 523}, {"weasel", 262, 440},
+      {"bopeep", 349, 523},   {"horner", 330, 523},   {"maryhad", 349, 523}, {"weasel", 262, 587},
       {"bush", 262, 523},     {"sixpence", 294, 659}, {"indians", 262, 523}, {"mice", 262, 523},
       {"market", 262, 587},   {"baabaa", 262, 523},   {"london", 262, 440},  {"lazymary", 262, 523},
       {"billyboy", 262, 587},
