@@ -1,7 +1,6 @@
 // The game program dovex: the real host (terminal, sound card, files of the current folder)
 // handed to the game.
 
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -28,7 +27,7 @@ int main(int argc, char** argv) {
   try {
     real_host = std::make_unique<qv::RealHost>(options);
   } catch (const std::runtime_error& failure) {
-    std::fprintf(stderr, "dovex: %s\n", failure.what());
+    qv::print_error("dovex", failure.what());
     return 1;
   }
   const int exit_code = qv::run_main(real_host->host(), "dovex", qv::run_game);

@@ -1,7 +1,6 @@
 // The menu program dovpick: the real host (terminal, sound card, files of the current folder)
 // handed to the menu.
 
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -28,7 +27,7 @@ int main(int argc, char** argv) {
   try {
     real_host = std::make_unique<qv::RealHost>(options);
   } catch (const std::runtime_error& failure) {
-    std::fprintf(stderr, "dovpick: %s\n", failure.what());
+    qv::print_error("dovpick", failure.what());
     return 1;
   }
   const int exit_code = qv::run_main(real_host->host(), "dovpick",

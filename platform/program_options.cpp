@@ -83,4 +83,15 @@ std::optional<int> read_program_options(int argc, const char* const* argv,
   return std::nullopt;
 }
 
+void print_error(std::string_view program, std::string_view message) {
+  std::string text(program);
+  text += ": ";
+  for (const char character : message) {
+    text += character;
+    if (character == '\n') text += "  ";
+  }
+  text += '\n';
+  std::fputs(text.c_str(), stderr);
+}
+
 }  // namespace qv

@@ -37,4 +37,9 @@ std::optional<int> read_program_options(int argc, const char* const* argv,
                                         const ProgramDescription& description,
                                         ProgramOptions& options);
 
+// Writes `message`, lines parted by '\n', to standard error as `program`'s: the first line (what
+// went wrong) after the program's name, each further line (what to do, or the file it concerns)
+// indented by two columns. Messages are written so that their lines fit in 80 columns.
+void print_error(std::string_view program, std::string_view message);
+
 }  // namespace qv

@@ -101,10 +101,9 @@ std::optional<std::string> order_fault(const GlyphCharacters& characters) {
     bool found = false;
     for (const char32_t character : given) found = found || character == wanted;
     if (found) continue;
-    std::string message =
-        "glyph " + std::to_string(code) + " is not code page 437's " + utf8_of(wanted) + " but ";
-    message += given.empty() ? std::string("unnamed") : utf8_of(given.front());
-    return message + ": the font is not in code page 437 order";
+    std::string message = "the font is not in code page 437 order\nglyph " + std::to_string(code) +
+                          " is not code page 437's " + utf8_of(wanted) + " but ";
+    return message + (given.empty() ? std::string("unnamed") : utf8_of(given.front()));
   }
   return std::nullopt;
 }

@@ -20,7 +20,8 @@ FontLoaded load_psf_font_file(const std::string& path) {
   // gzread reads a file that is not compressed as it is.
   gzFile file = gzopen(path.c_str(), "rb");
   if (file == nullptr) {
-    return FontLoaded{std::nullopt, path + ": " + std::strerror(errno != 0 ? errno : ENOMEM)};
+    return FontLoaded{std::nullopt,
+                      std::string(std::strerror(errno != 0 ? errno : ENOMEM)) + "\n" + path};
   }
   std::vector<std::uint8_t> bytes;
   std::array<std::uint8_t, 16384> block{};
@@ -28,9 +29,8 @@ FontLoaded load_psf_font_file(const std::string& path) {
     const int got = gzread(file, block.data(), static_cast<unsigned>(block.size()));
     if (got < 0) {
       int code = 0;
-      std::string message = path;
-      message += ": ";
-      message += gzerror(file, &code);
+      std::string message = gzerror(file, &code);
+      message += "\n" + path;
       gzclose(file);
       return FontLoaded{std::nullopt, message};
     }
@@ -38,12 +38,12 @@ FontLoaded load_psf_font_file(const std::string& path) {
     bytes.insert(bytes.end(), block.begin(), block.begin() + got);
     if (bytes.size() > LARGEST_FONT_BYTES) {
       gzclose(file);
-      return FontLoaded{std::nullopt, path + ": too large for a console font"};
+      return FontLoaded{std::nullopt, "too large for a console font\n" + path};
     }
   }
   gzclose(file);
   FontLoaded loaded = parse_psf_font(bytes);
-  if (!loaded.font) loaded.error = path + ": " + loaded.error;
+  if (!loaded.font) loaded.error += "\n" + path;
   return loaded;
 }
 

@@ -17,8 +17,10 @@ namespace {
 // The way to play that is always left: the window of its own.
 constexpr const char* WINDOW_INSTEAD = "use `quendravolik --window`";
 
+// The reason on the first line, the advice on the next, so that each fits in 80 columns after
+// the program's name.
 std::runtime_error refusal(const std::string& reason, const std::string& advice) {
-  return std::runtime_error(reason + ": " + advice + ", or " + WINDOW_INSTEAD);
+  return std::runtime_error(reason + "\n" + advice + ", or " + WINDOW_INSTEAD);
 }
 
 // True when the terminal description in use has the string capability `name` (curses gives -1
@@ -46,13 +48,13 @@ std::string usable_terminal_type(const TerminalConnection& connection) {
   std::string name(type);
   int status = 0;
   if (setupterm(type, fileno(connection.output), &status) != OK) {
-    throw refusal("the terminal type '" + name + "' is not known here",
+    throw refusal("terminal type '" + name + "' is not known here",
                   "set TERM to the type of this terminal");
   }
   const bool full_screen = has_string("cup") && has_string("clear");
   del_curterm(cur_term);
   if (!full_screen) {
-    throw refusal("the terminal type '" + name + "' cannot place the cursor or clear the screen",
+    throw refusal("terminal type '" + name + "' cannot place the cursor or clear the screen",
                   "run this in a full-screen terminal");
   }
   return name;

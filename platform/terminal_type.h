@@ -12,7 +12,8 @@
 
 namespace qv {
 
-// The refusal to use a terminal: `reason`, and the way to play that is always left.
+// The refusal to use a terminal: `reason` on one line, and on the next the way to play that is
+// always left.
 std::runtime_error terminal_refusal(const std::string& reason);
 
 // The terminal type to take over `connection` with: `connection.type`, or TERM when that is null.

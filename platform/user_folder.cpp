@@ -12,8 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What failed and why on one line, the path it concerns on the next.
 std::string describe(const std::string& what, const fs::path& path, const std::error_code& error) {
-  return what + " " + path.string() + ": " + error.message();
+  return what + ": " + error.message() + "\n" + path.string();
 }
 
 // Makes `folder` and any missing folder above it private to the user, as folders of user data
@@ -47,7 +48,7 @@ bool refresh_entry(const fs::path& target, const fs::path& source, std::string& 
   std::error_code copy_error;
   fs::copy_file(source, target, fs::copy_options::overwrite_existing, copy_error);
   if (copy_error) {
-    problem = describe("cannot link or copy into", target, copy_error);
+    problem = describe("cannot link or copy a file", target, copy_error);
     return false;
   }
   return true;
@@ -75,7 +76,8 @@ UserFolder prepare_user_folder(const std::string& folder, const std::string& ins
   }
   fs::directory_iterator entries(installed_data, error);
   if (error) {
-    return {.path = {}, .problem = describe("cannot read", installed_data, error)};
+    return {.path = {},
+            .problem = describe("cannot read the installed files", installed_data, error)};
   }
   for (const fs::directory_entry& entry : entries) {
     if (!entry.is_regular_file(error)) continue;

@@ -9,8 +9,10 @@ namespace qv {
 
 // The outcome of prepare_user_folder: the folder, or a message that says why there is none.
 struct UserFolder {
-  std::string path;     // empty on failure
-  std::string problem;  // what went wrong, for a person; empty on success
+  std::string path;  // empty on failure
+  // What went wrong and why, for a person, with the path it concerns on the next line; empty on
+  // success.
+  std::string problem;
 };
 
 // The folder $XDG_DATA_HOME/quendravolik, or ~/.local/share/quendravolik when XDG_DATA_HOME is

@@ -88,5 +88,25 @@ TEST(ProgramOptions, WithoutArgumentsOrVariablesEverySettingIsOff) {
   EXPECT_EQ(std::getenv(MUTE_VARIABLE), nullptr);
 }
 
+TEST(ProgramOptions, AnErrorNamesTheProgramOnItsFirstLineAndIndentsTheOthers) {
+  struct Case {
+    const char* message;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"TERM is not set", "dovtest: TERM is not set\n"},
+      {"cannot open a window; using the terminal\nno display",
+       "dovtest: cannot open a window; using the terminal\n  no display\n"},
+      {"cannot make the folder: Permission denied\n/home/a\nlast",
+       "dovtest: cannot make the folder: Permission denied\n  /home/a\n  last\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    testing::internal::CaptureStderr();
+    print_error("dovtest", c.message);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.written);
+  }
+}
+
 }  // namespace
 }  // namespace qv

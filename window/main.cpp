@@ -91,17 +91,17 @@ bool enter_user_folder(const std::string& data) {
   const std::string folder =
       qv::user_folder_path(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   if (folder.empty()) {
-    std::fprintf(stderr, "quendravolik: no folder for the programs' files: set HOME\n");
+    qv::print_error("quendravolik", "no folder for the programs' files\nset HOME");
     return false;
   }
   const qv::UserFolder prepared = qv::prepare_user_folder(folder, data);
   if (prepared.path.empty()) {
-    std::fprintf(stderr, "quendravolik: %s\n", prepared.problem.c_str());
+    qv::print_error("quendravolik", prepared.problem);
     return false;
   }
   if (::chdir(prepared.path.c_str()) != 0) {
-    std::fprintf(stderr, "quendravolik: cannot enter %s: %s\n", prepared.path.c_str(),
-                 std::strerror(errno));
+    qv::print_error("quendravolik", std::string("cannot enter the programs' folder: ") +
+                                        std::strerror(errno) + "\n" + prepared.path);
     return false;
   }
   return true;
@@ -118,7 +118,8 @@ int run_in_terminal(const std::string& menu) {
   unsetenv(qv::WINDOW_VARIABLE);
   char* const arguments[] = {const_cast<char*>(menu.c_str()), nullptr};
   ::execv(menu.c_str(), arguments);
-  std::fprintf(stderr, "quendravolik: cannot start %s: %s\n", menu.c_str(), std::strerror(errno));
+  qv::print_error("quendravolik",
+                  std::string("cannot start the menu: ") + std::strerror(errno) + "\n" + menu);
   return 127;
 }
 
@@ -167,8 +168,8 @@ int main(int argc, char** argv) {
 
   const qv::FontLoaded loaded = qv::load_psf_font_file(layout.font);
   if (!loaded.font) {
-    std::fprintf(stderr, "quendravolik: no usable font for the window (%s); using the terminal\n",
-                 loaded.error.c_str());
+    qv::print_error("quendravolik",
+                    "no usable font for the window; using the terminal\n" + loaded.error);
     return run_in_terminal(menu);
   }
   const qv::SessionSettings settings{
@@ -176,7 +177,6 @@ int main(int argc, char** argv) {
       .fullscreen = options.fullscreen ? qv::StartFullscreen::Yes : qv::StartFullscreen::No};
   const qv::SessionEnded ended = qv::run_window_session(settings, *loaded.font);
   if (ended.exit_code) return *ended.exit_code;
-  std::fprintf(stderr, "quendravolik: cannot open a window (%s); using the terminal\n",
-               ended.error.c_str());
+  qv::print_error("quendravolik", "cannot open a window; using the terminal\n" + ended.error);
   return run_in_terminal(menu);
 }

@@ -9,31 +9,38 @@
 source "$(dirname "$0")/system_e2e_lib.sh"
 e2e_setup "${1:?the folder of the built programs}"
 
-OTHERWISE='run this in a terminal, or use `quendravolik --window`'
+OTHERWISE='  run this in a terminal, or use `quendravolik --window`'
 printf '2\r\n' > "$E2E_PROGRAM/mix.dat"
 
 # Runs shell `command` in a wide pane (so that no message wraps); it must end by itself, with
-# exit code 1 and `message` on the screen. The timeout would end a hang with 124.
+# exit code 1 and the lines `reason` and `advice` one below the other on the screen, and no line
+# wider than 80 columns. The timeout would end a hang with 124.
 expect_refusal() {
-  local what=$1 message=$2 command=$3
+  local what=$1 reason=$2 advice=$3 command=$4
   e2e_start "timeout 10 $command" 150 25
   e2e_wait_until "the refusal of $what" e2e_ended
   [ "$(e2e_exit_code)" = 1 ] || e2e_fail "$what: exit code $(e2e_exit_code)"
-  e2e_screen | grep -qF -- "$message" || e2e_fail "$what: no message '$message'"
+  e2e_screen | grep -xF -A1 -- "$reason" | tail -n 1 | grep -qxF -- "$advice" ||
+    e2e_fail "$what: no lines '$reason' and '$advice'"
+  local wide
+  wide=$(e2e_screen | awk 'length($0) > 80')
+  [ -z "$wide" ] || e2e_fail "$what: lines wider than 80 columns: $wide"
   e2e_tmux kill-server
 }
 
-expect_refusal "input from a file" "dovex: standard input is not a terminal: $OTHERWISE" \
+expect_refusal "input from a file" "dovex: standard input is not a terminal" "$OTHERWISE" \
   "./dovex < /dev/null"
-expect_refusal "output to a file" "dovex: standard output is not a terminal: $OTHERWISE" \
+expect_refusal "output to a file" "dovex: standard output is not a terminal" "$OTHERWISE" \
   "./dovex > '$E2E_WORK/output'"
-expect_refusal "no TERM" "dovpick: TERM is not set: $OTHERWISE" "env -u TERM ./dovpick"
-expect_refusal "an empty TERM" "dovex: TERM is not set: $OTHERWISE" "env TERM= ./dovex"
+expect_refusal "no TERM" "dovpick: TERM is not set" "$OTHERWISE" "env -u TERM ./dovpick"
+expect_refusal "an empty TERM" "dovex: TERM is not set" "$OTHERWISE" "env TERM= ./dovex"
 expect_refusal "TERM=dumb" \
-  "dovpick: the terminal type 'dumb' cannot place the cursor or clear the screen: run this in a full-screen terminal, or use \`quendravolik --window\`" \
+  "dovpick: terminal type 'dumb' cannot place the cursor or clear the screen" \
+  "  run this in a full-screen terminal, or use \`quendravolik --window\`" \
   "env TERM=dumb ./dovpick"
 expect_refusal "an unknown TERM" \
-  "dovex: the terminal type 'no-such-terminal' is not known here: set TERM to the type of this terminal" \
+  "dovex: terminal type 'no-such-terminal' is not known here" \
+  "  set TERM to the type of this terminal, or use \`quendravolik --window\`" \
   "env TERM=no-such-terminal ./dovex"
 # A refused menu has not touched the mode file.
 e2e_expect_file mix.dat "320d0a"

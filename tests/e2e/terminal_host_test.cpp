@@ -134,17 +134,17 @@ TEST(TerminalHostRefusal, SaysWhyTheTerminalCannotBeUsedAndWhatToDo) {
     TerminalConnection connection;
     std::string message;
   };
-  const std::string otherwise = "run this in a terminal, or use `quendravolik --window`";
+  const std::string otherwise = "\nrun this in a terminal, or use `quendravolik --window`";
   const Case cases[] = {
-      {{pipe_end, tty.output, "xterm"}, "standard input is not a terminal: " + otherwise},
-      {{tty.input, pipe_end, "xterm"}, "standard output is not a terminal: " + otherwise},
-      {{tty.input, tty.output, ""}, "TERM is not set: " + otherwise},
+      {{pipe_end, tty.output, "xterm"}, "standard input is not a terminal" + otherwise},
+      {{tty.input, pipe_end, "xterm"}, "standard output is not a terminal" + otherwise},
+      {{tty.input, tty.output, ""}, "TERM is not set" + otherwise},
       {{tty.input, tty.output, "dumb"},
-       "the terminal type 'dumb' cannot place the cursor or clear the screen: run this in a "
-       "full-screen terminal, or use `quendravolik --window`"},
+       "terminal type 'dumb' cannot place the cursor or clear the screen\n"
+       "run this in a full-screen terminal, or use `quendravolik --window`"},
       {{tty.input, tty.output, "no-such-terminal"},
-       "the terminal type 'no-such-terminal' is not known here: set TERM to the type of this "
-       "terminal, or use `quendravolik --window`"},
+       "terminal type 'no-such-terminal' is not known here\n"
+       "set TERM to the type of this terminal, or use `quendravolik --window`"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -153,6 +153,17 @@ TEST(TerminalHostRefusal, SaysWhyTheTerminalCannotBeUsedAndWhatToDo) {
       ADD_FAILURE() << "the terminal was taken over";
     } catch (const std::runtime_error& refusal) {
       EXPECT_EQ(std::string(refusal.what()), c.message);
+    }
+    // Printed after the longer of the programs' names (the advice indented by two), each line
+    // fits in a terminal of 80 columns.
+    std::string line = "dovpick: ";
+    for (const char character : c.message + "\n") {
+      if (character != '\n') {
+        line += character;
+        continue;
+      }
+      EXPECT_LE(line.size(), 80U) << line;
+      line = "  ";
     }
   }
   pclose(pipe_end);

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -449,6 +451,46 @@ TEST(QuendravolikOptions, HelpVersionAndUsageErrors) {
     EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
     EXPECT_NE(output.find(c.output), std::string::npos) << output;
     EXPECT_NE(folder.read("errors").find(c.errors), std::string::npos) << folder.read("errors");
+  }
+}
+
+// Where no window can be had, quendravolik says why, in lines that fit in 80 columns, and starts
+// the menu in its place: here a stand-in that only says it ran.
+TEST(QuendravolikWithoutAWindow, SaysWhyInLinesOfEightyColumnsAndStartsTheMenu) {
+  struct Case {
+    const char* name;
+    bool font;
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {"no font", false, "quendravolik: no usable font for the window; using the terminal"},
+      {"no display", true, "quendravolik: cannot open a window; using the terminal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.font && !fs::exists(FONT)) continue;
+    const TempFolder folder;
+    fs::copy_file(PROGRAMS / "quendravolik", folder.path() / "quendravolik");
+    folder.write("dovpick", "#!/bin/sh\necho the menu\n");
+    fs::permissions(folder.path() / "dovpick", fs::perms::owner_all);
+    if (c.font) fs::copy_file(FONT, folder.path() / FONT.filename());
+    int status = 0;
+    const std::string output =
+        e2e::output_of("cd '" + folder.path().string() +
+                           "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"
+                           " ./quendravolik --window 2>errors #",
+                       &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(output, "the menu\n");
+    // The libraries below the window may say something of their own before.
+    std::vector<std::string> lines;
+    std::istringstream errors(folder.read("errors"));
+    for (std::string line; std::getline(errors, line);) lines.push_back(line);
+    const auto first = std::find(lines.begin(), lines.end(), c.first_line);
+    ASSERT_NE(first, lines.end()) << folder.read("errors");
+    ASSERT_NE(first + 1, lines.end()) << "no reason given";
+    EXPECT_TRUE((first + 1)->starts_with("  ")) << *(first + 1);
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 80U) << line;
   }
 }
 
