@@ -10,9 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "common/speaker_sound.h"
 #include "platform/headless_host.h"
 #include "platform/square_wave_synth.h"
+#include "tests/steady_clock.h"
 
 namespace qv {
 namespace {
@@ -179,35 +178,6 @@ void render_ten_minutes_and_measure_the_drift(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * SAMPLES);
 }
 BENCHMARK(render_ten_minutes_and_measure_the_drift)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// The real clock, whose waits a wake from the audio thread ends.
-class SteadyClock final : public Clock {
- public:
-  Nanoseconds now() override {
-    return std::chrono::duration_cast<Nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-  }
-  TimeOfDay time_of_day() override { return {}; }
-  WakeReason wait_until(Nanoseconds deadline, WakeOn) override {
-    std::unique_lock lock(mutex_);
-    const auto woken = [this] { return woken_; };
-    if (!woken_changed_.wait_until(lock, std::chrono::steady_clock::time_point(deadline), woken)) {
-      return WakeReason::Deadline;
-    }
-    woken_ = false;
-    return WakeReason::Woken;
-  }
-  void wake() override {
-    const std::lock_guard lock(mutex_);
-    woken_ = true;
-    woken_changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable woken_changed_;
-  bool woken_ = false;
-};
 
 // A minute of a legato tune played in the foreground, one line a call as the game plays a tune
 // file, through a card whose thread renders blocks of 512 samples, one every millisecond (about

@@ -7,7 +7,6 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -17,6 +16,7 @@
 
 #include "common/speaker_sound.h"
 #include "platform/headless_host.h"
+#include "tests/steady_clock.h"
 #include "tests/temp_folder.h"
 
 namespace qv {
@@ -270,38 +270,6 @@ TEST(SquareWaveSynth, ATuneHasEachNotesPitchAndItsBoundariesWhereTheNoteClockPut
                               FOUR_NOTES_HZ[index]);
   }
 }
-
-// The real clock, for sound played by a device's own thread.
-class SteadyClock final : public Clock {
- public:
-  Nanoseconds now() override {
-    return std::chrono::duration_cast<Nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-  }
-  TimeOfDay time_of_day() override { return {}; }
-  WakeReason wait_until(Nanoseconds deadline, WakeOn) override {
-    std::unique_lock lock(mutex_);
-    const auto woken = [this] { return woken_; };
-    if (deadline == NO_DEADLINE) {
-      woken_changed_.wait(lock, woken);
-    } else if (!woken_changed_.wait_until(lock, std::chrono::steady_clock::time_point(deadline),
-                                          woken)) {
-      return WakeReason::Deadline;
-    }
-    woken_ = false;
-    return WakeReason::Woken;
-  }
-  void wake() override {
-    const std::lock_guard lock(mutex_);
-    woken_ = true;
-    woken_changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable woken_changed_;
-  bool woken_ = false;
-};
 
 std::vector<float> samples_in_file(const TempFolder& folder, std::string_view name) {
   const std::string bytes = folder.read(name);
