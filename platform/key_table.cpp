@@ -13,42 +13,27 @@ constexpr KeyPress TAB{9, 15};
 constexpr KeyPress SHIFT_TAB{0, 15};
 constexpr KeyPress ESCAPE{27, 1};
 
-// The PC key of a host key without text: function, cursor and editing keys, and the keypad's
-// keys as they are without Num Lock.
-std::optional<PcKey> pc_key_of(HostKey key) {
-  if (key >= HostKey::F1 && key <= HostKey::F12) {
-    return static_cast<PcKey>(static_cast<int>(PcKey::F1) + static_cast<int>(key) -
-                              static_cast<int>(HostKey::F1));
-  }
+// The PC key of a keypad key as it is without Num Lock; nothing for the other host keys.
+std::optional<PcKey> keypad_pc_key(HostKey key) {
   switch (key) {
-    case HostKey::Up:
     case HostKey::Keypad8:
       return PcKey::Up;
-    case HostKey::Down:
     case HostKey::Keypad2:
       return PcKey::Down;
-    case HostKey::Left:
     case HostKey::Keypad4:
       return PcKey::Left;
-    case HostKey::Right:
     case HostKey::Keypad6:
       return PcKey::Right;
-    case HostKey::Home:
     case HostKey::Keypad7:
       return PcKey::Home;
-    case HostKey::End:
     case HostKey::Keypad1:
       return PcKey::End;
-    case HostKey::PageUp:
     case HostKey::Keypad9:
       return PcKey::PageUp;
-    case HostKey::PageDown:
     case HostKey::Keypad3:
       return PcKey::PageDown;
-    case HostKey::Insert:
     case HostKey::Keypad0:
       return PcKey::Insert;
-    case HostKey::Delete:
     case HostKey::KeypadPeriod:
       return PcKey::Delete;
     case HostKey::Keypad5:
@@ -58,8 +43,11 @@ std::optional<PcKey> pc_key_of(HostKey key) {
   }
 }
 
-bool is_keypad_key(HostKey key) {
-  return key >= HostKey::Keypad0 && key <= HostKey::KeypadPeriod;
+// The key press of a PC key, or nothing where the keyboard has no code for it.
+std::optional<KeyPress> pc_key_press_of(PcKey key, const Modifiers& modifiers) {
+  const KeyPress press = pc_key_press(key, modifiers);
+  if (press == KeyPress{}) return std::nullopt;
+  return press;
 }
 
 // A character key held with Ctrl or Alt, which types no text of its own.
@@ -107,7 +95,9 @@ KeyPress key_of_character(char32_t character) {
 
 std::optional<KeyPress> key_press_of(const KeyDown& key_down, TextFollows text_follows) {
   const Modifiers& modifiers = key_down.modifiers;
-  switch (key_down.key) {
+  if (const PcKey* key = std::get_if<PcKey>(&key_down.key)) return pc_key_press_of(*key, modifiers);
+  const HostKey key = std::get<HostKey>(key_down.key);
+  switch (key) {
     case HostKey::Character:
       if (!modifiers.ctrl && !modifiers.alt) return std::nullopt;
       return held_character_key(key_down.character, modifiers);
@@ -122,18 +112,14 @@ std::optional<KeyPress> key_press_of(const KeyDown& key_down, TextFollows text_f
     case HostKey::Tab:
       if (modifiers.alt) return alt_key_press(U'\t');
       return modifiers.shift ? SHIFT_TAB : TAB;
-    case HostKey::KeypadOther:
-    case HostKey::Other:
-      return std::nullopt;
     default:
       break;
   }
-  if (is_keypad_key(key_down.key) && text_follows == TextFollows::Yes) return std::nullopt;
-  const std::optional<PcKey> key = pc_key_of(key_down.key);
-  if (!key) return std::nullopt;
-  const KeyPress press = pc_key_press(*key, modifiers);
-  if (press == KeyPress{}) return std::nullopt;
-  return press;
+  // A keypad key that types its digit or point comes from its text (Num Lock on).
+  if (text_follows == TextFollows::Yes) return std::nullopt;
+  const std::optional<PcKey> pc_key = keypad_pc_key(key);
+  if (!pc_key) return std::nullopt;
+  return pc_key_press_of(*pc_key, modifiers);
 }
 
 }  // namespace qv

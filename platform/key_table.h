@@ -6,42 +6,23 @@
 // Alt, from its key-down.
 
 #include <optional>
+#include <variant>
 
 #include "platform/host.h"
 #include "platform/pc_keyboard.h"
 
 namespace qv {
 
-// The keys that are told apart by their key-down. `Character` stands for any key that types a
-// character (letters, digits, the space bar, punctuation).
+// The keys that are told apart by their key-down, besides the function, cursor and editing keys
+// that the PC keyboard has too (a PcKey). `Character` stands for any key that types a character
+// (letters, digits, the space bar, punctuation); the keypad's digits and point are the PC
+// keypad's, which are cursor and editing keys without Num Lock.
 enum class HostKey {
   Character,
-  F1,
-  F2,
-  F3,
-  F4,
-  F5,
-  F6,
-  F7,
-  F8,
-  F9,
-  F10,
-  F11,
-  F12,
   Escape,
   Enter,
   Backspace,
   Tab,
-  Up,
-  Down,
-  Left,
-  Right,
-  Home,
-  End,
-  PageUp,
-  PageDown,
-  Insert,
-  Delete,
   Keypad0,
   Keypad1,
   Keypad2,
@@ -60,6 +41,9 @@ enum class HostKey {
   Other,
 };
 
+// A key told apart by its key-down: a key of the PC keyboard that types no character, or another.
+using KeyName = std::variant<PcKey, HostKey>;
+
 // The modifier keys held at a key-down. Alt is the left Alt key: the right one (AltGr) types
 // characters on many layouts.
 using KeyModifiers = Modifiers;
@@ -67,9 +51,12 @@ using KeyModifiers = Modifiers;
 // One key-down. For HostKey::Character, `character` is the character the key types without
 // modifiers on a US layout ('a' for the A key, '1' for the 1 key).
 struct KeyDown {
-  HostKey key = HostKey::Other;
+  KeyName key = HostKey::Other;
   char32_t character = 0;
   KeyModifiers modifiers;
+
+  // True when this is the key-down of `name`.
+  bool is(KeyName name) const { return key == name; }
 };
 
 // Whether a text input of the same key press comes right behind the key-down.

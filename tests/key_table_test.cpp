@@ -12,7 +12,7 @@ constexpr KeyModifiers SHIFT{.shift = true};
 constexpr KeyModifiers CTRL{.ctrl = true};
 constexpr KeyModifiers ALT{.alt = true};
 
-KeyDown down(HostKey key, char32_t character = 0, KeyModifiers modifiers = {}) {
+KeyDown down(KeyName key, char32_t character = 0, KeyModifiers modifiers = {}) {
   return KeyDown{key, character, modifiers};
 }
 
@@ -38,7 +38,7 @@ TEST(KeyTable, FunctionKeysAloneAndWithEachModifierHaveTheirScanCodes) {
   for (const Case& c : cases) {
     for (int number = 1; number <= 12; ++number) {
       SCOPED_TRACE(std::string(c.name) + " F" + std::to_string(number));
-      const HostKey key = static_cast<HostKey>(static_cast<int>(HostKey::F1) + number - 1);
+      const PcKey key = static_cast<PcKey>(static_cast<int>(PcKey::F1) + number - 1);
       const int scan = number <= 10 ? c.f1 + number - 1 : c.f11 + number - 11;
       EXPECT_EQ(text_of(key_press_of(down(key, 0, c.modifiers), TextFollows::No)),
                 text_of(KeyPress{0, static_cast<std::uint8_t>(scan)}));
@@ -52,18 +52,26 @@ TEST(KeyTable, KeysWithoutTextGiveTheTerminalsCodes) {
     KeyPress expected;
   };
   const Case cases[] = {
-      {down(HostKey::Escape), {27, 1}},        {down(HostKey::Enter), {13, 28}},
-      {down(HostKey::KeypadEnter), {13, 28}},  {down(HostKey::Enter, 0, CTRL), {10, 28}},
-      {down(HostKey::Backspace), {8, 14}},     {down(HostKey::Tab), {9, 15}},
-      {down(HostKey::Tab, 0, SHIFT), {0, 15}}, {down(HostKey::Up), {0, 72}},
-      {down(HostKey::Down), {0, 80}},          {down(HostKey::Left), {0, 75}},
-      {down(HostKey::Right), {0, 77}},         {down(HostKey::Home), {0, 71}},
-      {down(HostKey::End), {0, 79}},           {down(HostKey::PageUp), {0, 73}},
-      {down(HostKey::PageDown), {0, 81}},      {down(HostKey::Insert), {0, 82}},
-      {down(HostKey::Delete), {0, 83}},
+      {down(HostKey::Escape), {27, 1}},
+      {down(HostKey::Enter), {13, 28}},
+      {down(HostKey::KeypadEnter), {13, 28}},
+      {down(HostKey::Enter, 0, CTRL), {10, 28}},
+      {down(HostKey::Backspace), {8, 14}},
+      {down(HostKey::Tab), {9, 15}},
+      {down(HostKey::Tab, 0, SHIFT), {0, 15}},
+      {down(PcKey::Up), {0, 72}},
+      {down(PcKey::Down), {0, 80}},
+      {down(PcKey::Left), {0, 75}},
+      {down(PcKey::Right), {0, 77}},
+      {down(PcKey::Home), {0, 71}},
+      {down(PcKey::End), {0, 79}},
+      {down(PcKey::PageUp), {0, 73}},
+      {down(PcKey::PageDown), {0, 81}},
+      {down(PcKey::Insert), {0, 82}},
+      {down(PcKey::Delete), {0, 83}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.key_down.key));
+    SCOPED_TRACE(testing::PrintToString(c.key_down.key));
     EXPECT_EQ(text_of(key_press_of(c.key_down, TextFollows::No)), text_of(c.expected));
   }
 }
@@ -87,7 +95,7 @@ TEST(KeyTable, AKeypadKeyIsACursorKeyOnlyWhenNoTextFollowsIt) {
   }
   EXPECT_EQ(key_press_of(down(HostKey::KeypadOther), TextFollows::No), std::nullopt);
   // Keys that are no keypad keys do not depend on it.
-  EXPECT_EQ(text_of(key_press_of(down(HostKey::Up), TextFollows::Yes)), "(0,72)");
+  EXPECT_EQ(text_of(key_press_of(down(PcKey::Up), TextFollows::Yes)), "(0,72)");
 }
 
 TEST(KeyTable, CtrlWithALetterAndAltWithALetterOrDigitComeFromTheKeyDown) {

@@ -70,16 +70,16 @@ TEST(WebKeys, KeyDownsOfThePageGiveThePcKeyPresses) {
 }
 
 TEST(WebKeys, PhysicalCodesNameTheHostKeys) {
-  EXPECT_EQ(host_key_of_dom_code("F7", NONE).key, HostKey::F7);
-  EXPECT_EQ(host_key_of_dom_code("Numpad5", NONE).key, HostKey::Keypad5);
-  EXPECT_EQ(host_key_of_dom_code("NumpadAdd", NONE).key, HostKey::KeypadOther);
+  EXPECT_TRUE(host_key_of_dom_code("F7", NONE).is(PcKey::F7));
+  EXPECT_TRUE(host_key_of_dom_code("Numpad5", NONE).is(HostKey::Keypad5));
+  EXPECT_TRUE(host_key_of_dom_code("NumpadAdd", NONE).is(HostKey::KeypadOther));
   const KeyDown letter = host_key_of_dom_code("KeyZ", CTRL);
-  EXPECT_EQ(letter.key, HostKey::Character);
+  EXPECT_TRUE(letter.is(HostKey::Character));
   EXPECT_EQ(letter.character, U'z');
   EXPECT_TRUE(letter.modifiers.ctrl);
   EXPECT_EQ(host_key_of_dom_code("Digit7", NONE).character, U'7');
   EXPECT_EQ(host_key_of_dom_code("Slash", NONE).character, U'/');
-  EXPECT_EQ(host_key_of_dom_code("MediaPlayPause", NONE).key, HostKey::Other);
+  EXPECT_TRUE(host_key_of_dom_code("MediaPlayPause", NONE).is(HostKey::Other));
 }
 
 }  // namespace

@@ -4,9 +4,9 @@ namespace qv {
 
 namespace {
 
-HostKey host_key_of(SDL_Scancode scancode) {
+KeyName key_name_of(SDL_Scancode scancode) {
   if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) {
-    return static_cast<HostKey>(static_cast<int>(HostKey::F1) + (scancode - SDL_SCANCODE_F1));
+    return static_cast<PcKey>(static_cast<int>(PcKey::F1) + (scancode - SDL_SCANCODE_F1));
   }
   if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) {
     return static_cast<HostKey>(static_cast<int>(HostKey::Keypad1) +
@@ -22,25 +22,25 @@ HostKey host_key_of(SDL_Scancode scancode) {
     case SDL_SCANCODE_TAB:
       return HostKey::Tab;
     case SDL_SCANCODE_UP:
-      return HostKey::Up;
+      return PcKey::Up;
     case SDL_SCANCODE_DOWN:
-      return HostKey::Down;
+      return PcKey::Down;
     case SDL_SCANCODE_LEFT:
-      return HostKey::Left;
+      return PcKey::Left;
     case SDL_SCANCODE_RIGHT:
-      return HostKey::Right;
+      return PcKey::Right;
     case SDL_SCANCODE_HOME:
-      return HostKey::Home;
+      return PcKey::Home;
     case SDL_SCANCODE_END:
-      return HostKey::End;
+      return PcKey::End;
     case SDL_SCANCODE_PAGEUP:
-      return HostKey::PageUp;
+      return PcKey::PageUp;
     case SDL_SCANCODE_PAGEDOWN:
-      return HostKey::PageDown;
+      return PcKey::PageDown;
     case SDL_SCANCODE_INSERT:
-      return HostKey::Insert;
+      return PcKey::Insert;
     case SDL_SCANCODE_DELETE:
-      return HostKey::Delete;
+      return PcKey::Delete;
     case SDL_SCANCODE_KP_0:
       return HostKey::Keypad0;
     case SDL_SCANCODE_KP_PERIOD:
@@ -61,9 +61,9 @@ HostKey host_key_of(SDL_Scancode scancode) {
 
 KeyDown key_down_of(const SDL_KeyboardEvent& key) {
   KeyDown key_down;
-  key_down.key = host_key_of(key.keysym.scancode);
+  key_down.key = key_name_of(key.keysym.scancode);
   const SDL_Keycode symbol = key.keysym.sym;
-  if (key_down.key == HostKey::Other && symbol > 32 && symbol < 127) {
+  if (key_down.is(HostKey::Other) && symbol > 32 && symbol < 127) {
     key_down.key = HostKey::Character;
     key_down.character = static_cast<char32_t>(symbol);
   }

@@ -207,15 +207,15 @@ void Session::ask_to_end(int signal_number) {
 void Session::handle_key_down(const SDL_KeyboardEvent& key) {
   const KeyDown key_down = key_down_of(key);
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-  if (alt && (key_down.key == HostKey::Enter || key_down.key == HostKey::KeypadEnter)) {
+  if (alt && (key_down.is(HostKey::Enter) || key_down.is(HostKey::KeypadEnter))) {
     if (key.repeat == 0) view_.toggle_fullscreen();
     return;
   }
-  if (alt && key_down.key == HostKey::F4) {
+  if (alt && key_down.is(PcKey::F4)) {
     ask_to_end(SIGTERM);
     return;
   }
-  if (key_down.modifiers.ctrl && key_down.key == HostKey::Character &&
+  if (key_down.modifiers.ctrl && key_down.is(HostKey::Character) &&
       (key_down.character == U'c' || key_down.character == U'C')) {
     ask_to_end(SIGINT);
     return;
@@ -229,7 +229,7 @@ void Session::handle_key_down(const SDL_KeyboardEvent& key) {
   if (!press) return;
   send_key(pipes_.key_write, *press);
   // A key taken with Ctrl or Alt gives no text as well.
-  if (text_follows && key_down.key == HostKey::Character) {
+  if (text_follows && key_down.is(HostKey::Character)) {
     SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
   }
 }
