@@ -31,8 +31,11 @@ bool reads_back_alone(const ConsoleFont& font, int code) {
   return true;
 }
 
-TEST(CellRaster, EveryCodeInEveryColourPairReadsBack) {
-  const ConsoleFont font = test_font();
+// The tests that read the real font's glyphs: its blank glyphs, its full block, its space.
+using CellRasterWithTheConsoleFont = RealFontTest;
+
+TEST_F(CellRasterWithTheConsoleFont, EveryCodeInEveryColourPairReadsBack) {
+  const ConsoleFont& font = font_;
   CellRaster raster(font);
   const PageReader reader(font);
   CursorView hidden_cursor;
@@ -89,9 +92,8 @@ TEST(CellRaster, EachDotIsTwoPixelsWideInTheCellsColours) {
   EXPECT_EQ(pixel(left - 1, top), 0u);  // the black cell beside it
 }
 
-TEST(CellRaster, ABlinkingCellShowsOnlyItsBackgroundInTheHiddenPhase) {
-  const ConsoleFont font = test_font();
-  CellRaster raster(font);
+TEST_F(CellRasterWithTheConsoleFont, ABlinkingCellShowsOnlyItsBackgroundInTheHiddenPhase) {
+  CellRaster raster(font_);
   PageCells cells;
   cells[0] = Cell{219, 0x80 | 0x40 | 0x0E};  // a blinking yellow block on red
   raster.draw(cells, CursorView{}, BlinkPhase::Shown);
@@ -105,7 +107,7 @@ TEST(CellRaster, ABlinkingCellShowsOnlyItsBackgroundInTheHiddenPhase) {
   }
 }
 
-TEST(CellRaster, TheCursorCoversTheLinesOfItsShapeTwoPixelRowsALine) {
+TEST_F(CellRasterWithTheConsoleFont, TheCursorCoversTheLinesOfItsShapeTwoPixelRowsALine) {
   struct Case {
     int start_line;
     int stop_line;
@@ -130,7 +132,7 @@ TEST(CellRaster, TheCursorCoversTheLinesOfItsShapeTwoPixelRowsALine) {
     EXPECT_EQ(covered, c.covered);
 
     // Drawn in the cell's foreground over the glyph at row 25, column 40.
-    CellRaster raster(test_font());
+    CellRaster raster(font_);
     PageCells cells;
     cells.back() = Cell{' ', 0x4E};
     raster.draw(cells, cursor, BlinkPhase::Shown);

@@ -1,7 +1,11 @@
 #pragma once
 
 // The fonts the window tests draw with: the real console font when the set-up has fetched it,
-// otherwise a made-up one with 256 different glyphs, so that the drawing tests always run.
+// otherwise a made-up one with 256 different glyphs, so that the drawing tests run anyway. The
+// tests that count on the real font's glyphs (a blank space, a full block) are skipped, with the
+// reason, where it has not been fetched.
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -39,5 +43,21 @@ inline ConsoleFont test_font() {
   FontLoaded loaded = load_psf_font_file(real_font_path());
   return loaded.font ? *loaded.font : made_up_font();
 }
+
+// The tests that draw with the real font: skipped when the set-up has not fetched it, failed when
+// it is there but cannot be read.
+class RealFontTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(real_font_path())) {
+      GTEST_SKIP() << real_font_path() << " has not been fetched (scripts/setup.sh)";
+    }
+    const FontLoaded loaded = load_psf_font_file(real_font_path());
+    ASSERT_TRUE(loaded.font) << loaded.error;
+    font_ = *loaded.font;
+  }
+
+  ConsoleFont font_;
+};
 
 }  // namespace qv
