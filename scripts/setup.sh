@@ -11,7 +11,7 @@ mode="${1:-run}"
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libsdl2-dev libx11-dev zlib1g-dev)
 if [ "$mode" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev
-             clang-tidy-14 desktop-file-utils appstream man-db dpkg-dev file
+             clang-tidy-14 desktop-file-utils appstream man-db dpkg-dev file lintian
              xvfb xdotool x11-apps openbox)
 fi
 if [ "$mode" = test ] || [ "$mode" = web ]; then

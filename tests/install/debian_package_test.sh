@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package of the build tree $1 (version $2): made with cpack, its library
-# dependencies filled in by dpkg-shlibdeps, unpacked into a throw-away root, and played from
-# there: the installed quendravolik run in the terminal from an unrelated folder, with HOME in a
-# temporary folder, reaches the menu and the game, and --version prints the package's version.
+# dependencies filled in by dpkg-shlibdeps, its copyright file and changelog in Debian's formats
+# and checked by lintian, unpacked into a throw-away root, and played from there: the installed
+# quendravolik run in the terminal from an unrelated folder, with HOME in a temporary folder,
+# reaches the menu and the game, and --version prints the package's version.
 set -euo pipefail
 build="${1:?the build tree}"
 version="${2:?the version}"
@@ -32,9 +33,34 @@ root="$INSTALL_WORK/root"
 dpkg-deb -x "$package" "$root"
 for path in usr/bin/quendravolik usr/lib/quendravolik/dovpick usr/lib/quendravolik/dovex \
             usr/share/quendravolik/sheep usr/share/man/man6/quendravolik.6.gz \
-            usr/share/applications/quendravolik.desktop usr/share/doc/quendravolik/COPYRIGHT; do
+            usr/share/applications/quendravolik.desktop usr/share/doc/quendravolik/copyright \
+            usr/share/doc/quendravolik/changelog.gz; do
   [ -e "$root/$path" ] || e2e_fail "the package holds no /$path"
 done
+# The copyright file in the machine-readable format; the changelog's newest entry is this
+# version's, made by the package's maintainer.
+doc="$root/usr/share/doc/quendravolik"
+head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  e2e_fail "the copyright file is not in the machine-readable format"
+changelog=$(gzip -dc "$doc/changelog.gz")
+[[ ${changelog%%$'\n'*} == "quendravolik ($version) "* ]] ||
+  e2e_fail "the changelog's newest entry is '${changelog%%$'\n'*}'"
+[[ $changelog == *$'\n'" -- $(dpkg-deb -f "$package" Maintainer)  "* ]] ||
+  e2e_fail "the changelog's entry is not signed by the maintainer"
+echo "PASSED: the copyright file and the changelog"
+
+# Debian's own checks of the package, where lintian is installed. Known and left: the
+# maintainer's address is a placeholder on localhost; the games section, whose commands Debian
+# puts in /usr/games; the programs of a build with debugging information are not stripped.
+if command -v lintian >/dev/null; then
+  known=bogus-mail-host,bogus-mail-host-in-debian-changelog
+  known+=,package-section-games-but-contains-no-game,unstripped-binary-or-object
+  findings=$(lintian --fail-on error,warning --suppress-tags "$known" "$package" 2>&1) ||
+    { echo "$findings"; e2e_fail "lintian finds faults in the package"; }
+  echo "PASSED: lintian"
+else
+  echo "lintian is not installed: the package's Debian checks are left out"
+fi
 
 shown=$("$root/usr/bin/quendravolik" --version)
 [ "$shown" = "quendravolik (Quendravolik) $version" ] || e2e_fail "--version prints '$shown'"

@@ -77,7 +77,7 @@ if [ "$with_icon" = 1 ]; then
 fi
 grep -qx 'Icon=quendravolik' "$desktop" || fail "the desktop entry names no icon quendravolik"
 
-for note in LICENSE COPYRIGHT; do
+for note in LICENSE copyright changelog.gz; do
   [ -f "$prefix/share/doc/quendravolik/$note" ] || fail "share/doc/quendravolik/$note is missing"
 done
 
