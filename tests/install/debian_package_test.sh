@@ -51,10 +51,10 @@ echo "PASSED: the copyright file and the changelog"
 
 # Debian's own checks of the package, where lintian is installed. Known and left: the
 # maintainer's address is a placeholder on localhost; the games section, whose commands Debian
-# puts in /usr/games; the programs of a build with debugging information are not stripped.
+# puts in /usr/games.
 if command -v lintian >/dev/null; then
   known=bogus-mail-host,bogus-mail-host-in-debian-changelog
-  known+=,package-section-games-but-contains-no-game,unstripped-binary-or-object
+  known+=,package-section-games-but-contains-no-game
   findings=$(lintian --fail-on error,warning --suppress-tags "$known" "$package" 2>&1) ||
     { echo "$findings"; e2e_fail "lintian finds faults in the package"; }
   echo "PASSED: lintian"
