@@ -60,8 +60,8 @@ class WebHost final : public Clock, public Screen, public Keys {
 
   // Tells the page which program runs now, and that none runs any more (with the last one's
   // exit code).
-  void program_starting(const std::string& name);
-  void programs_ended(int exit_code);
+  static void program_starting(const std::string& name);
+  static void programs_ended(int exit_code);
 
   // A key-down of the page (keyboard or pad); true when it is a key of the programs, whose
   // default action the page then prevents.

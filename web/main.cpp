@@ -3,9 +3,10 @@
 // the other's body in the same page, with the keys typed meanwhile kept.
 
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <memory>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,32 +29,39 @@ const PageProgram* program_named(const std::vector<PageProgram>& programs,
   return nullptr;
 }
 
-}  // namespace
-
-int main() {
+// The programs of the page, one after the other as they hand over, until one ends the run.
+int run_programs() {
   const std::vector<PageProgram> programs = {
       {"dovpick", [](qv::Runtime& runtime) { qv::run_menu(runtime); }},
       {"dovex", qv::run_game},
   };
   std::vector<std::string> names;
+  names.reserve(programs.size());
   for (const PageProgram& program : programs) names.push_back(program.name);
 
-  std::unique_ptr<qv::WebHost> web;
-  try {
-    web = std::make_unique<qv::WebHost>(names);
-  } catch (const std::runtime_error& failure) {
-    std::fprintf(stderr, "quendravolik: %s\n", failure.what());
-    return 1;
-  }
+  const auto web = std::make_unique<qv::WebHost>(names);
   const PageProgram* running = &programs.front();
   for (;;) {
-    web->program_starting(running->name);
+    qv::WebHost::program_starting(running->name);
     const int exit_code = qv::run_main(web->host(), running->name, running->body);
     const std::optional<std::string> next = web->launcher().take_next();
     if (!next) {
-      web->programs_ended(exit_code);
+      qv::WebHost::programs_ended(exit_code);
       return exit_code;
     }
     running = program_named(programs, *next);
+  }
+}
+
+}  // namespace
+
+// A host that cannot be made (its font missing or broken), and the memory running out, end the
+// page's program with a message.
+int main() {
+  try {
+    return run_programs();
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "quendravolik: %s\n", failure.what());
+    return 1;
   }
 }
