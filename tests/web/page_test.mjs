@@ -1,6 +1,7 @@
 // The web page in a real browser: the menu, the game started in addition mode, a right and a
 // wrong answer, the help pages, the way back to the menu with the mode file emptied in local
-// storage, the touch pad, and a main thread that only works at blink changes while idle.
+// storage, the touch pad, a main thread that only works at blink changes while idle, and a
+// whole climb with its reward.
 
 import assert from 'node:assert/strict';
 
@@ -12,6 +13,12 @@ const font = readFont(folder);
 const MODE_FILE_KEY = 'quendravolik:mix.dat';
 const BLINK_HALF_PERIOD_MS = 270;
 const YELLOW = 0xFFFF55;
+const RED = 0xAA0000;
+const BLACK = 0x000000;
+// The files the game reads its reward tunes from.
+const TUNE_FILES = ['sheep', 'farmer', 'humpty', 'jackjill', 'bopeep', 'horner', 'maryhad',
+                    'weasel', 'bush', 'sixpence', 'indians', 'mice', 'market', 'baabaa',
+                    'london', 'lazymary', 'billyboy'];
 
 const results = [];
 async function step(name, body) {
@@ -197,6 +204,83 @@ try {
                                                             {...init, cancelable: true}))));
     assert.deepEqual(prevented, [true, true, true, false]);
     await quick.close();
+  });
+
+  await step('the tenth right answer plays the reward whole, then "Working!", then a new climb; ' +
+             'F1 typed during the tune is kept for it', async () => {
+    // Every tune file is served as one short tune in background mode, eight eighths at tempo
+    // 240: its last note starts 0.875 s after the first, so the reward takes a known time. On the
+    // page no tune is played at once: the clock times it until the audio node first pulls, then
+    // the node (which still pulls in this browser with its audio muted).
+    const reward = await browser.newPage();
+    reward.on('pageerror', (error) => errors.push(error.message));
+    await reward.evaluateOnNewDocument(countMainThreadWork);
+    await reward.setRequestInterception(true);
+    reward.on('request', (request) => {
+      const file = new URL(request.url()).pathname.slice(1);
+      if (TUNE_FILES.includes(file)) {
+        request.respond({status: 200, contentType: 'application/octet-stream',
+                         body: 'T240L8MBO3CDEF\nGABO4C\n'});
+      } else {
+        request.continue();
+      }
+    });
+    await reward.goto(server.url);
+    await waitForCells(reward, font, showsMenu, 'the menu');
+    await press(reward, 'Digit1');
+    let cells = await waitForCells(reward, font, showsProblemOn(21), 'the first problem', 15000);
+    for (let row = 21; row > 3; row -= 2) {
+      await press(reward, String(problemOn(cells, row).answer));
+      cells = await waitForCells(reward, font, showsProblemOn(row - 2), `the problem on row ${row - 2}`);
+    }
+    assert.equal(textAt(cells, 9, 32, 3), '  9');
+
+    const audibleBefore = await reward.evaluate(() => window.qvWork.audibleBlocks);
+    const top = problemOn(cells, 3);
+    const answeredAt = Date.now();
+    await press(reward, String(top.answer));
+    cells = await waitForCells(reward, font, (seen) => textAt(seen, 3, 24, 1) === String(top.answer),
+                               'the answer on the top rung');
+    assert.notEqual(textAt(cells, 17, 30, 8), 'Working!', 'the tune plays first');
+    await press(reward, 'F1');
+
+    // "Working!" blinks in red once the tune's last note has started; the ladder still stands.
+    cells = await waitForCells(reward, font, (seen) => textAt(seen, 17, 30, 8) === 'Working!',
+                               '"Working!"');
+    const workingMs = Date.now() - answeredAt;
+    console.log(`      "Working!" came ${workingMs} ms after the answer`);
+    assert.ok(workingMs >= 700, `the tune took its time (${workingMs} ms)`);
+    assert.equal(cells.colours[16][29], RED);
+    assert.equal(textAt(cells, 9, 32, 3), ' 10', 'the top-rung problem is counted once');
+    assert.ok(showsProblemOn(3)(cells) && showsProblemOn(21)(cells), 'the ladder still stands');
+    assert.ok(!cells.rows[0].startsWith('On the bottom row'), 'F1 waits in the type-ahead');
+    assert.ok(await reward.evaluate(() => window.qvWork.audibleBlocks) > audibleBefore,
+              'the tune was rendered into the audio node');
+
+    // The F1 typed during the tune does not cut the one-second pause short; the new climb's
+    // key wait takes it and shows the help.
+    await waitForCells(reward, font,
+        (seen) => seen.rows[0].startsWith('On the bottom row of the grid is a math'),
+        'the help page that F1 asked for');
+    const helpMs = Date.now() - answeredAt;
+    console.log(`      the help came ${helpMs} ms after the answer`);
+    assert.ok(helpMs >= 1600, `the tune and then the pause of a second (${helpMs} ms)`);
+
+    // Back on the game page: a new problem on the bottom rung of a cleared ladder, the notice
+    // gone (seen while the answer box's block shows, in the phase in which blinking cells show;
+    // a cell all in its colour reads as a space in that colour),
+    // the count and the score as the reward left them.
+    for (let page = 0; page < 3; ++page) await press(reward, 'F1');
+    cells = await waitForCells(reward, font,
+        (seen) => showsProblemOn(21)(seen) && seen.colours[20][23] !== BLACK,
+        'the new climb with the answer box\'s block showing');
+    for (let row = 3; row < 21; row += 2) {
+      assert.equal(problemOn(cells, row), null, `rung row ${row} is cleared`);
+    }
+    assert.equal(textAt(cells, 17, 30, 9), ' '.repeat(9), 'the notice is erased');
+    assert.equal(textAt(cells, 9, 32, 3), ' 10');
+    assert.equal(textAt(cells, 5, 31, 3), '100');
+    await reward.close();
   });
 
   await step('the page reported no errors', async () => {
