@@ -1,11 +1,14 @@
 // Runs the built programs on a pseudo terminal of 60 x 30 from a program folder and reports, as
 // medians of 20 runs: the time from the exec of dovpick to its complete menu, from the exec of
 // dovex to its complete title page, and from the key "1" in the menu to the game's title page
-// (the hand-over); then the processor time of the menu idling at its key wait, all threads
-// counted. Each figure is taken with no sound device, with SDL's disk driver taken for a sound
-// card (the stand-in for a real card on a machine without one), and with sound turned off,
-// beside the terminal host's demo program, a curses program that uses no sound, in the same run.
-// Usage: program_start_bench PROGRAM_FOLDER [runs]
+// (the hand-over), with the key typed half a second after the menu came, as the menu comes, and
+// SOON_MS (20 unless given) after it came, while the card is still being looked for; the time
+// from the key "4" (the end) to the program's exit, half a second and SOON_MS after the menu
+// came; then the processor time of the menu idling at its key wait, all threads counted. Each
+// figure is taken with no sound device, with SDL's disk driver taken for a sound card (the stand-in
+// for a real card on a machine without one), and with sound turned off, beside the terminal host's
+// demo program, a curses program that uses no sound, in the same run. Usage: program_start_bench
+// PROGRAM_FOLDER [runs [SOON_MS]]
 
 #include <dirent.h>
 #include <poll.h>
@@ -53,6 +56,10 @@ class Running {
     }
   }
   ~Running() {
+    if (pid_ < 0) {
+      close(master_);
+      return;
+    }
     kill(pid_, SIGTERM);
     // Read away what the program writes as it ends, so that it never blocks on the terminal.
     for (int tries = 0; tries < 200; ++tries) {
@@ -76,6 +83,20 @@ class Running {
     const double elapsed = std::chrono::duration<double, std::milli>(now - started_).count();
     output_.clear();
     return elapsed;
+  }
+
+  // Milliseconds from the last mark until the program has ended; -1 when it has not within five
+  // seconds.
+  double until_ended() {
+    const auto give_up = Clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
+      }
+      if (Clock::now() > give_up) return -1;
+      read_some(1);
+    }
   }
 
   void type(const std::string& keys) {
@@ -142,7 +163,7 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: program_start_bench PROGRAM_FOLDER [runs]\n");
+    std::fprintf(stderr, "usage: program_start_bench PROGRAM_FOLDER [runs [SOON_MS]]\n");
     return 2;
   }
   char* absolute = realpath(argv[1], nullptr);
@@ -153,6 +174,7 @@ int main(int argc, char** argv) {
   const std::string folder = absolute;
   std::free(absolute);
   const int runs = argc > 2 ? std::atoi(argv[2]) : 20;
+  const int soon_ms = argc > 3 ? std::atoi(argv[3]) : 20;
   const std::string disk_file = "/dev/null";
   const std::vector<Setup> setups = {
       {"no device", {}},
@@ -180,6 +202,9 @@ int main(int argc, char** argv) {
     std::vector<double> game;
     std::vector<double> hand_over;
     std::vector<double> hand_over_at_once;
+    std::vector<double> hand_over_soon;
+    std::vector<double> end;
+    std::vector<double> end_soon;
     for (int run = 0; run < runs; ++run) {
       {
         // The choice half a second after the menu came, as a person makes it.
@@ -196,8 +221,26 @@ int main(int argc, char** argv) {
         dovpick.type("1");
         hand_over_at_once.push_back(dovpick.until("addition & subtraction"));
       }
-      Running dovex(folder, folder + "/dovex", setup);
-      game.push_back(dovex.until("addition & subtraction"));
+      {
+        // The choice made while the card is still being looked for.
+        Running dovpick(folder, folder + "/dovpick", setup);
+        dovpick.until("select ->:");
+        dovpick.read_for(soon_ms);
+        dovpick.type("1");
+        hand_over_soon.push_back(dovpick.until("addition & subtraction"));
+      }
+      {
+        Running dovex(folder, folder + "/dovex", setup);
+        game.push_back(dovex.until("addition & subtraction"));
+      }
+      // The end empties the mode file, which the game started alone above needs: last.
+      for (const int after_ms : {500, soon_ms}) {
+        Running dovpick(folder, folder + "/dovpick", setup);
+        dovpick.until("select ->:");
+        dovpick.read_for(after_ms);
+        dovpick.type("4");
+        (after_ms == soon_ms ? end_soon : end).push_back(dovpick.until_ended());
+      }
     }
     // Idle: the menu at its key wait, from its first second (a card that has just been opened)
     // and from its third to its sixth (the card closed for idleness).
@@ -216,9 +259,13 @@ int main(int argc, char** argv) {
         "  dovex exec -> title page complete    %6.1f ms\n"
         "  menu \"1\" -> game's title page        %6.1f ms\n"
         "  the same, \"1\" as the menu comes      %6.1f ms\n"
+        "  the same, \"1\" %3d ms after the menu   %6.1f ms\n"
+        "  menu \"4\" -> exit                      %6.1f ms\n"
+        "  the same, \"4\" %3d ms after the menu   %6.1f ms\n"
         "  idle at the menu's key wait, 1st s   %6.3f %% of a core (the card opening)\n"
         "  idle at the menu's key wait, 3rd-5th %6.3f %% of a core\n",
         setup.name, median(menu), median(game), median(hand_over), median(hand_over_at_once),
+        soon_ms, median(hand_over_soon), median(end), soon_ms, median(end_soon),
         // A thread that has ended (the card's, when it found no device) takes its time along.
         static_cast<double>(std::max(after_first - at_start, 0LL)) / 1e7,
         static_cast<double>(after_fifth - after_second) / 3e7);
