@@ -3,9 +3,9 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "game/game.h"
-#include "platform/posix_signals.h"
 #include "platform/program_options.h"
 #include "platform/real_host.h"
 
@@ -33,7 +33,5 @@ int main(int argc, char** argv) {
   const int exit_code = qv::run_main(real_host->host(), "dovex", qv::run_game);
   // A program asked by a signal to end has run its shutdown path: with the terminal given back
   // it ends as that signal would, so that the shell sees why.
-  real_host.reset();
-  qv::end_as_shutdown_signal();
-  return exit_code;
+  return qv::end_process(std::move(real_host), exit_code);
 }

@@ -1,9 +1,14 @@
 #include "platform/real_host.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 
+#include "platform/posix_signals.h"
 #include "platform/sdl_tone_output.h"
 #include "platform/window_connection.h"
 
@@ -49,15 +54,33 @@ RealHost::RealHost(const ProgramOptions& options)
             .tone_output = card_ ? static_cast<ToneOutput*>(card_.get()) : &no_card_,
             .files = files_,
             .launcher = launcher_} {
-  // The next program learns what this one found of the card, when the look has ended.
+  // The next program learns what this one found of the card, when the look has ended, and gets
+  // the terminal as its standard error even while the look goes on.
   launcher_.set_handed_on([this]() -> std::vector<std::string> {
     if (!card_) return {};
-    const std::optional<std::string> driver = card_->probe_result();
+    const std::optional<std::string> driver = card_->hand_over();
     if (!driver) return {};
     return {std::string(SOUND_CARD_VARIABLE) + "=" + (driver->empty() ? NO_SOUND_CARD : *driver)};
   });
 }
 
 RealHost::~RealHost() = default;
+
+bool RealHost::leave_looking_card() {
+  if (!card_ || !card_->leave_looking()) return false;
+  // Never freed: its thread may still use it until the process ends.
+  [[maybe_unused]] SdlToneOutput* const left = card_.release();
+  return true;
+}
+
+int end_process(std::unique_ptr<RealHost> real_host, int exit_code) {
+  const bool card_left = real_host && real_host->leave_looking_card();
+  real_host.reset();
+  end_as_shutdown_signal();
+  if (!card_left) return exit_code;
+  std::cout.flush();
+  std::fflush(stdout);
+  ::_exit(exit_code);
+}
 
 }  // namespace qv

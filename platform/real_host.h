@@ -43,6 +43,10 @@ class RealHost {
   // The settings the host was made with.
   const ProgramOptions& options() const { return options_; }
 
+  // At the end of the process: true when the card's first look for the device is still under
+  // way, and the card is then left out of this host's destruction (see end_process).
+  bool leave_looking_card();
+
  private:
   ProgramOptions options_;
   // The screen outlives the sound card, whose threads wake the screen's clock. One of the two
@@ -56,5 +60,13 @@ class RealHost {
   PosixLauncher launcher_;
   Host host_;
 };
+
+// The end of a program's process after run_main: the host goes (the terminal given back, the
+// card closed), then the process ends as the signal that asked it to end would, or returns
+// `exit_code` for main to return. The card's first look for the device, which nothing but the
+// end of the process cuts short, is not waited for: while it goes on, the process ends here with
+// _exit, the card left alone, since nothing after main (static destructors, atexit handlers) may
+// run while the card's thread is inside the audio libraries.
+int end_process(std::unique_ptr<RealHost> real_host, int exit_code);
 
 }  // namespace qv

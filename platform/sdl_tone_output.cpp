@@ -59,27 +59,6 @@ std::optional<SdlAudio> load_sdl_audio() {
   return std::nullopt;
 }
 
-// Keeps what the audio libraries print while a device is looked for off the terminal, where it
-// would land on the game's screen.
-class QuietStandardError {
- public:
-  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
-    const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null_device >= 0) dup2(null_device, STDERR_FILENO);
-    if (null_device >= 0) close(null_device);
-  }
-  ~QuietStandardError() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
-
- private:
-  int saved_;
-};
-
 bool is_accepted_driver(const char* driver, AudioDrivers drivers) {
   if (driver == nullptr) return false;
   return drivers == AudioDrivers::Any ||
@@ -134,8 +113,21 @@ class SdlCard {
 
   std::optional<std::string> probe_result() const {
     const std::lock_guard lock(mutex_);
-    if (device_ == Device::Looking) return std::nullopt;
-    return driver_;
+    return probe_result_locked();
+  }
+
+  std::optional<std::string> hand_over() {
+    const std::lock_guard lock(mutex_);
+    error_given_back_ = true;
+    give_back_standard_error();
+    return probe_result_locked();
+  }
+
+  bool leave_looking() {
+    const std::lock_guard lock(mutex_);
+    if (device_ != Device::Looking) return false;
+    left_ = true;
+    return true;
   }
 
   std::string await_probe() const {
@@ -163,8 +155,8 @@ class SdlCard {
     synth_ = std::make_unique<SquareWaveSynth>();
     std::string driver;
     SDL_AudioDeviceID device = 0;
+    quiet_standard_error();
     {
-      const QuietStandardError quiet;
       const std::optional<SdlAudio> loaded = load_sdl_audio();
       if (loaded) sdl_ = *loaded;
       if (loaded && sdl_.init_subsystem(SDL_INIT_AUDIO) == 0) {
@@ -181,6 +173,12 @@ class SdlCard {
       }
     }
     std::unique_lock lock(mutex_);
+    give_back_standard_error();
+    if (left_) {
+      // The process ends without waiting for this thread, and ends it: nothing of the card may
+      // change meanwhile.
+      for (;;) changed_.wait(lock);
+    }
     if (device == 0) {
       device_ = Device::Absent;
       if (source_ != nullptr) source_->card_changed(CardState::Absent);
@@ -228,6 +226,36 @@ class SdlCard {
     lock.unlock();
     sdl_.quit_subsystem(SDL_INIT_AUDIO);
     sdl_.quit();
+  }
+
+  std::optional<std::string> probe_result_locked() const {
+    if (device_ == Device::Looking) return std::nullopt;
+    return driver_;
+  }
+
+  // Keeps what the audio libraries print while the device is first looked for off the terminal,
+  // where it would land on the program's screen; the terminal's standard error is kept aside,
+  // closed at an exec, since the next program must not inherit it.
+  void quiet_standard_error() {
+    const std::lock_guard lock(mutex_);
+    if (error_given_back_) return;
+    const int kept = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (kept >= 0 && null_device >= 0) {
+      dup2(null_device, STDERR_FILENO);
+      kept_error_ = kept;
+    } else if (kept >= 0) {
+      close(kept);
+    }
+    if (null_device >= 0) close(null_device);
+  }
+
+  // Puts the terminal's standard error back; called with the lock held.
+  void give_back_standard_error() {
+    if (kept_error_ < 0) return;
+    dup2(kept_error_, STDERR_FILENO);
+    close(kept_error_);
+    kept_error_ = -1;
   }
 
   // Opens the default device, paused; 0 when it cannot be opened.
@@ -296,8 +324,12 @@ class SdlCard {
   SDL_AudioDeviceID device_id_ = 0;
   std::string driver_;
   bool ending_ = false;
-  bool wanted_ = false;     // notes were queued while the device was closed
-  bool idle_seen_ = false;  // the last block rendered ended with the player idle and silent
+  bool left_ = false;  // the process ends while the first look goes on
+  // The terminal's standard error while the first look keeps it quiet; -1 otherwise.
+  int kept_error_ = -1;
+  bool error_given_back_ = false;  // for good: the process is being replaced
+  bool wanted_ = false;            // notes were queued while the device was closed
+  bool idle_seen_ = false;         // the last block rendered ended with the player idle and silent
   std::atomic<bool> bell_requested_{false};
   // Made on the card's thread, before the first open: building its tables takes a moment.
   std::unique_ptr<SquareWaveSynth> synth_;
@@ -326,6 +358,14 @@ void SdlToneOutput::notes_queued() {
 
 std::optional<std::string> SdlToneOutput::probe_result() const {
   return card_->probe_result();
+}
+
+std::optional<std::string> SdlToneOutput::hand_over() {
+  return card_->hand_over();
+}
+
+bool SdlToneOutput::leave_looking() {
+  return card_->leave_looking();
 }
 
 std::string SdlToneOutput::await_probe() const {

@@ -46,6 +46,17 @@ class SdlToneOutput final : public ToneOutput {
   // What the look for the device found: nothing while it goes on; an empty name when no device
   // could be opened; otherwise the name of SDL's driver that opened it.
   std::optional<std::string> probe_result() const;
+  // Just before the process is replaced by the next program (an exec, which ends the card's
+  // thread without waiting for it): gives back standard error, which the first look keeps off
+  // the terminal and which the next program inherits, and returns what probe_result() says.
+  // The card goes on as before should the exec fail.
+  std::optional<std::string> hand_over();
+  // At the end of the process, while the first look may still be under way: when it is, the
+  // card is left to the end of the process, which must come by _exit without destroying the card
+  // (no static destructor or atexit handler may run while its thread is inside the audio
+  // libraries), and its thread changes nothing once the look ends; returns true. Returns false,
+  // changing nothing, once the look has ended.
+  bool leave_looking();
   // Waits until the look for the device has ended, and returns what probe_result() then says.
   std::string await_probe() const;
   // True while the device is open (its audio thread runs).

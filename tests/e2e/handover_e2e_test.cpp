@@ -2,14 +2,19 @@
 // handover_second, which must be beside it and not in the current folder. Each test lays out a
 // program folder and a separate current folder of its own.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/tmux_session.h"
 #include "tests/temp_folder.h"
@@ -78,9 +83,11 @@ class HandoverEndToEnd : public ::testing::Test {
   // The first program started from the current folder, with the current folder first on the
   // search path. After the chain of programs the shell tells its exit status and the terminal's
   // line editing and echo modes, then stays, so that what was printed can be seen.
-  std::unique_ptr<TmuxSession> start_first() const {
+  // `environment` adds "NAME=value " settings of its own.
+  std::unique_ptr<TmuxSession> start_first(const std::string& environment = "") const {
     const std::string command =
-        "cd " + current().string() + " && env PATH=.:$PATH TERM=" + qv::e2e::tmux_terminal_type() +
+        "cd " + current().string() + " && env " + environment +
+        "PATH=.:$PATH TERM=" + qv::e2e::tmux_terminal_type() +
         " LANG=C.UTF-8 CI=true ../programs/handover_first; echo chain exit status $?" +
         "; echo tty $(stty -a | tr -s \" ;\" \"\\n\\n\" | grep -x -e icanon -e -icanon -e echo" +
         " -e -echo); sleep 600";
@@ -204,6 +211,84 @@ TEST_F(HandoverEndToEnd, RetryStartsTheProgramOnceItIsBesideTheFirst) {
   ASSERT_TRUE(session->wait_for_text("chain exit status 0", PATIENCE))
       << session->capture().plain();
   EXPECT_TRUE(session->wait_for_text("tty icanon echo", PATIENCE)) << session->capture().plain();
+}
+
+// The programs' sound card with its first look for the device held until the test lets it go
+// (which it never does): loading the stand-in for SDL's library waits on the FIFO "gate".
+class HeldLookEndToEnd : public HandoverEndToEnd {
+ protected:
+  void SetUp() override {
+    HandoverEndToEnd::SetUp();
+    if (IsSkipped()) return;
+    fs::create_directory(held());
+    ASSERT_EQ(mkfifo((held() / "gate").c_str(), 0600), 0);
+  }
+
+  fs::path held() const { return root_.path() / "held"; }
+
+  std::string environment() const {
+    return "LD_LIBRARY_PATH=" + std::string(HELD_SOUND_LIBRARY_DIR) +
+           " QV_HELD_LOOK_FOLDER=" + held().string() + " ";
+  }
+
+  // How many programs have begun to look for the card.
+  int looks_begun() const {
+    int looks = 0;
+    for (const auto& entry : fs::directory_iterator(held())) {
+      if (entry.path().filename().string().starts_with("looking.")) ++looks;
+    }
+    return looks;
+  }
+
+  // True once `looks` programs have begun to look, within the patience of the tests.
+  bool looks_come(int looks) const {
+    const auto give_up = std::chrono::steady_clock::now() + PATIENCE;
+    while (looks_begun() < looks) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+    return true;
+  }
+
+  // True when some process still waits at the gate, its look held.
+  bool look_still_held() const {
+    const int writer = open((held() / "gate").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0) return errno != ENXIO;
+    close(writer);
+    return true;
+  }
+};
+
+TEST_F(HeldLookEndToEnd, AHandOverAndAnEndComeWhileTheFirstLookForTheCardIsStillUnderWay) {
+  // Given the first program with its look for the card held.
+  install_second();
+  const auto session = start_first(environment());
+  ASSERT_TRUE(row_comes(*session, 1, "FIRST PROGRAM")) << session->capture().plain();
+  ASSERT_TRUE(looks_come(1));
+
+  // When it hands over.
+  session->send_keys("h");
+
+  // Then the second program comes up, its look never let go: told nothing of the card, it
+  // looks for itself; its standard error is the terminal's, which the first program's look had
+  // kept quiet, and the descriptor kept aside meanwhile was not left to it.
+  ASSERT_TRUE(row_comes(*session, 1, "SECOND PROGRAM")) << session->capture().plain();
+  const CapturedWindow window = session->capture();
+  EXPECT_EQ(page_row(window, 9), "SOUND CARD UNTOLD");
+  EXPECT_EQ(page_row(window, 10), "ERRORS ON THE TERMINAL");
+  EXPECT_EQ(page_row(window, 5), "OTHER FILES 0");
+  EXPECT_EQ(first_output(), "1\r\n");
+  ASSERT_TRUE(looks_come(2));
+
+  // And when it ends, the chain ends with its look still held, and the terminal as the shell
+  // had it.
+  session->send_keys("q");
+  ASSERT_TRUE(session->wait_for_text("chain exit status 0", PATIENCE))
+      << session->capture().plain();
+  EXPECT_TRUE(session->wait_for_text("tty icanon echo", PATIENCE)) << session->capture().plain();
+  EXPECT_FALSE(alternate_screen_on(*session));
+  // No process is left waiting at the gate: each look ended with its program.
+  EXPECT_FALSE(look_still_held());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/program.h"
 #include "platform/real_host.h"
@@ -33,7 +34,8 @@ inline int run_on_real_host(const char* program, std::string_view module,
     std::fprintf(stderr, "%s: %s\n", program, failure.what());
     return 1;
   }
-  return qv::run_main(real_host->host(), module, body);
+  const int exit_code = qv::run_main(real_host->host(), module, body);
+  return qv::end_process(std::move(real_host), exit_code);
 }
 
 }  // namespace handover

@@ -1,7 +1,7 @@
 // The second program of the hand-over test, run in a real terminal. It shows the number of its
 // arguments ("ARGC <n>", the program's own name counted), whether it came up with a descriptor
 // of the first program's "first.out" still open, and every key it reads ("KEYS ..."), until "q"
-// ends it.
+// ends it; and what it was told of the sound card and where its standard error goes.
 
 #include <dirent.h>
 #include <unistd.h>
@@ -48,6 +48,8 @@ InheritedFiles inherited_files() {
 int main(int argc, char**) {
   // Taken before the host opens anything of its own.
   const InheritedFiles inherited = inherited_files();
+  const char* sound_card = std::getenv(qv::SOUND_CARD_VARIABLE);
+  const bool errors_on_terminal = isatty(STDERR_FILENO) == 1;
 
   return handover::run_on_real_host("handover_second", "hosecond", [&](qv::Runtime& runtime) {
     qv::TextConsole& console = runtime.console;
@@ -59,6 +61,9 @@ int main(int argc, char**) {
     print_at(console, 4,
              std::string("FIRST.OUT ") + (inherited.first_out ? "STILL OPEN" : "NOT INHERITED"));
     print_at(console, 5, "OTHER FILES " + std::to_string(inherited.count));
+    print_at(console, 9, std::string("SOUND CARD ") + (sound_card ? sound_card : "UNTOLD"));
+    print_at(console, 10,
+             std::string("ERRORS ") + (errors_on_terminal ? "ON THE TERMINAL" : "ELSEWHERE"));
     std::string keys;
     print_at(console, 7, "KEYS ");
     for (;;) {
