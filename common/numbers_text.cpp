@@ -97,10 +97,11 @@ std::string shortest_text(float value) {
 
   std::string scientific = digits.substr(0, 1);
   if (count > 1) scientific += "." + digits.substr(1);
-  std::array<char, 8> exponent_text{};
-  std::snprintf(exponent_text.data(), exponent_text.size(), "e%c%02d", exponent < 0 ? '-' : '+',
-                std::abs(exponent));
-  scientific += exponent_text.data();
+  // The exponent with its sign and at least two digits, as in "1.5e+07".
+  const std::string exponent_digits = std::to_string(std::abs(exponent));
+  scientific += exponent < 0 ? "e-" : "e+";
+  if (exponent_digits.size() < 2) scientific += '0';
+  scientific += exponent_digits;
 
   std::string fixed;
   if (exponent >= count - 1) {
