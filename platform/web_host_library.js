@@ -65,8 +65,7 @@ mergeInto(LibraryManager.library, {
     if (!qvWeb.context2d) {
       // The first picture: how long the page took to show its program.
       document.body.dataset.firstFrameMs = performance.now().toFixed(0);
-      var canvas = document.getElementById('page');
-      qvWeb.context2d = canvas.getContext('2d', {alpha: false});
+      qvWeb.context2d = Module['qvContext'];  // the page's own (index.html)
     }
     var bytes = 640 * 400 * 4;
     // The image is a view of the program's memory; it is made again when the memory has grown.
