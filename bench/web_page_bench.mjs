@@ -4,10 +4,13 @@
 //   empty cache each time, from a local server; the median of `loads` (5);
 // - the folder's transfer size, each file compressed as a web server would send it (gzip -9);
 // - idle: the processor time of the browser's processes while the game waits for a key with
-//   blinking cells, over `idle seconds` (10), as a share of one core; and the part of it the
-//   program itself runs (resumed at each blink change, from its wait to its next wait).
+//   blinking cells, as a share of one core, the median of five windows of `idle seconds` (10)
+//   each, with the page at scale 1 and at scale 2 (the window resized); by process and by
+//   thread; and the part of it the program itself runs (resumed at each blink change, from its
+//   wait to its next wait).
 //   For comparison, the same for a page that only switches the colour of one 16 x 16 box every
-//   270 ms, and for a page that changes nothing.
+//   270 ms (an element's background, and a canvas set up as the page's), and for a page that
+//   changes nothing.
 // One page is loaded in the browser's first tab throughout.
 
 import fs from 'node:fs';
@@ -22,13 +25,15 @@ const idleSeconds = Number(process.argv[3] || 10);
 const folder = webFolder();
 const font = readFont(folder);
 
-// The processor time of process `pid` and all its descendants, in seconds, by kind: the page's
-// renderer, the browser's own hidden user interface (a renderer of its own in this headless
-// browser), and the others (the browser process, its GPU, network and audio services).
-function cpuSecondsByKind(pid) {
-  const ticksPerSecond = 100;  // USER_HZ on Linux
+// The processor time of process `pid` and all its descendants, in seconds, thread by thread
+// (from the scheduler's own account, /proc/<pid>/task/<tid>/schedstat, in nanoseconds), each
+// named by the kind of its process and its thread's name: the page's renderer, the browser's
+// own user interface (a renderer of its own), the GPU process (where the browser composes its
+// pictures, in software here) and the others (the browser process, its network and audio
+// services).
+function cpuSecondsByThread(pid) {
   const children = new Map();
-  const processes = new Map();
+  const kinds = new Map();
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     let stat;
@@ -39,25 +44,88 @@ function cpuSecondsByKind(pid) {
     } catch {
       continue;
     }
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    const parent = Number(fields[1]);
+    const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
     let kind = 'others';
     if (commandLine.includes('--type=renderer')) {
       kind = commandLine.includes('--top-chrome-webui') ? 'browserInterface' : 'renderers';
+    } else if (commandLine.includes('--type=gpu-process')) {
+      kind = 'gpu';
     }
-    processes.set(Number(entry), {ticks: Number(fields[11]) + Number(fields[12]), kind});
+    kinds.set(Number(entry), kind);
     if (!children.has(parent)) children.set(parent, []);
     children.get(parent).push(Number(entry));
   }
-  const total = {renderers: 0, browserInterface: 0, others: 0};
+  const threads = new Map();
   const pending = [pid];
   while (pending.length > 0) {
     const next = pending.pop();
-    const process_ = processes.get(next);
-    if (process_) total[process_.kind] += process_.ticks / ticksPerSecond;
     pending.push(...(children.get(next) || []));
+    if (!kinds.has(next)) continue;
+    let tasks = [];
+    try {
+      tasks = fs.readdirSync(`/proc/${next}/task`);
+    } catch {
+      continue;
+    }
+    for (const task of tasks) {
+      try {
+        const name = fs.readFileSync(`/proc/${next}/task/${task}/comm`, 'utf8').trim();
+        const ns = Number(fs.readFileSync(`/proc/${next}/task/${task}/schedstat`, 'utf8')
+                              .split(' ')[0]);
+        threads.set(`${next}/${task}`, {kind: kinds.get(next), name, seconds: ns / 1e9});
+      } catch {
+        // The thread ended meanwhile.
+      }
+    }
   }
-  return total;
+  return threads;
+}
+
+const KINDS = ['renderers', 'gpu', 'browserInterface', 'others'];
+
+// The browser's processor time over `seconds`, as % of one core: by kind, all, and the busiest
+// threads ("kind thread-name").
+async function idleShares(pid, seconds) {
+  const before = cpuSecondsByThread(pid);
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const after = cpuSecondsByThread(pid);
+  const kinds = Object.fromEntries(KINDS.map((kind) => [kind, 0]));
+  const threads = new Map();
+  for (const [id, thread] of after) {
+    const spent = (thread.seconds - (before.get(id)?.seconds || 0)) / seconds * 100;
+    kinds[thread.kind] += spent;
+    const name = `${thread.kind} ${thread.name}`;
+    threads.set(name, (threads.get(name) || 0) + spent);
+  }
+  const all = KINDS.reduce((sum, kind) => sum + kinds[kind], 0);
+  return {...kinds, all, threads};
+}
+
+// The browser does work of its own for some 15 s about half a minute after it starts, whatever
+// the page, and now and then later: the figures are taken from 40 s after the start on, and
+// each is the median of five windows.
+const QUIET_AFTER_START_MS = 40000;
+const WINDOWS = 5;
+
+async function medianShares(pid, seconds) {
+  const windows = [];
+  for (let i = 0; i < WINDOWS; ++i) windows.push(await idleShares(pid, seconds));
+  windows.sort((a, b) => a.all - b.all);
+  const middle = windows[Math.floor(WINDOWS / 2)];
+  return {...middle, range: windows.map((window) => window.all.toFixed(2)).join(', ')};
+}
+
+function describe(shares) {
+  const busiest = [...shares.threads]
+                      .sort((a, b) => b[1] - a[1])
+                      .filter(([, share]) => share >= 0.01)
+                      .slice(0, 6)
+                      .map(([name, share]) => `${name} ${share.toFixed(2)}`)
+                      .join(', ');
+  return `all ${shares.all.toFixed(2)} (windows ${shares.range}): page renderer ` +
+         `${shares.renderers.toFixed(2)}, GPU process ${shares.gpu.toFixed(2)}, the browser's ` +
+         `interface ${shares.browserInterface.toFixed(2)}, others ${shares.others.toFixed(2)}\n` +
+         `    busiest threads: ${busiest}`;
 }
 
 function median(values) {
@@ -67,6 +135,7 @@ function median(values) {
 
 const server = await startServer(folder);
 const browser = await launchBrowser();
+const launched = Date.now();
 try {
   const times = [];
   for (let i = 0; i < loads; ++i) {
@@ -93,47 +162,57 @@ try {
   console.log('  ' + sizes.filter((line) => /\.(wasm|js|html|gz)/.test(line)).join('\n  '));
 
   const page = (await browser.pages())[0];
-  await page.goto(server.url);
-  await waitForCells(page, font, (cells) => textAt(cells, 11, 11, 3) === '1..', 'the menu');
-  await page.keyboard.press('Digit1');
-  await waitForCells(page, font, (cells) => /^║\d║[+-]║\d║$/.test(textAt(cells, 21, 15, 7)),
-                     'the first problem', 15000);
-  // Past the audio's own suspension once the sound player has been idle for a second.
-  await new Promise((resolve) => setTimeout(resolve, 3000));
   const pid = browser.process().pid;
-  const programBefore = await page.evaluate(() => Module.qvProgramMs());
-  const before = cpuSecondsByKind(pid);
-  await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
-  const after = cpuSecondsByKind(pid);
-  const programMs = await page.evaluate(() => Module.qvProgramMs()) - programBefore;
-  const share = (kind) => ((after[kind] - before[kind]) / idleSeconds * 100).toFixed(2);
-  const all = ['renderers', 'browserInterface', 'others']
-      .reduce((sum, kind) => sum + after[kind] - before[kind], 0) / idleSeconds * 100;
-  console.log(`idle at the game's key wait over ${idleSeconds} s, in % of one core: ` +
-              `page renderer ${share('renderers')}, browser, GPU and services ${share('others')}, ` +
-              `the headless browser's hidden interface ${share('browserInterface')}; ` +
-              `all ${all.toFixed(2)}; of it the program's own runs between its waits ` +
-              `${(programMs / (idleSeconds * 1000) * 100).toFixed(2)}`);
+  const session = await page.target().createCDPSession();
+  const {windowId} = await session.send('Browser.getWindowForTarget');
+  // The page in a window of 1000 x 700 (scale 1) and in one of 1400 x 1000 (scale 2, as on a
+  // screen of 1920 x 1080), each large enough that the page leaves its touch pad hidden.
+  for (const [width, height] of [[1000, 700], [1400, 1000]]) {
+    await session.send('Browser.setWindowBounds', {windowId, bounds: {width, height}});
+    await page.goto(server.url);
+    await waitForCells(page, font, (cells) => textAt(cells, 11, 11, 3) === '1..', 'the menu');
+    await page.keyboard.press('Digit1');
+    await waitForCells(page, font, (cells) => /^║\d║[+-]║\d║$/.test(textAt(cells, 21, 15, 7)),
+                       'the first problem', 15000);
+    // Past the audio's own suspension once the sound player has been idle for a second, and
+    // past the browser's own work after its start.
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    const untilQuiet = launched + QUIET_AFTER_START_MS - Date.now();
+    await new Promise((resolve) => setTimeout(resolve, Math.max(untilQuiet, 0)));
+    const {scale, pad} = await page.evaluate(() => ({
+      scale: getComputedStyle(document.documentElement).getPropertyValue('--scale'),
+      pad: document.body.classList.contains('pad'),
+    }));
+    const programBefore = await page.evaluate(() => Module.qvProgramMs());
+    const start = Date.now();
+    const shares = await medianShares(pid, idleSeconds);
+    const programMs = await page.evaluate(() => Module.qvProgramMs()) - programBefore;
+    const programShare = (programMs / (Date.now() - start) * 100).toFixed(2);
+    console.log(`idle at the game's key wait, the page at scale ${scale}` +
+                `${pad ? ' with its pad' : ''}, in % of one core: ${describe(shares)}\n` +
+                `    of it the program's own runs between its waits ${programShare}`);
+  }
 
   // The browser's own cost of a picture that changes at the blink rhythm, and of none.
+  const switchBox = (draw) => `setInterval(() => { on = !on; ${draw} }, 270);`;
   const references = {
     'one 16 x 16 box switched every 270 ms':
         '<body style="margin:0;background:#000"><div id="box" style="width:16px;height:16px">' +
-        '</div><script>let on = false; setInterval(() => { on = !on; ' +
-        'box.style.background = on ? "#0a0" : "#000"; }, 270);</script>',
+        '</div><script>let on = false; ' +
+        switchBox('box.style.background = on ? "#0a0" : "#000";') + '</script>',
+    'one 16 x 16 box switched every 270 ms on a canvas set as the page\'s':
+        '<body style="margin:0;background:#000"><canvas id="page" width="640" height="400">' +
+        '</canvas><script>let on = false; const context = page.getContext("2d", ' +
+        '{alpha: false, desynchronized: true}); const box = new ImageData(16, 16); ' +
+        switchBox('box.data.fill(on ? 170 : 0); context.putImageData(box, 0, 0);') +
+        '</script>',
     'nothing changing': '<body style="margin:0;background:#000">',
   };
   for (const [what, html] of Object.entries(references)) {
     await page.goto('data:text/html,' + encodeURIComponent(html));
     await new Promise((resolve) => setTimeout(resolve, 2000));
-    const start = cpuSecondsByKind(pid);
-    await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
-    const end = cpuSecondsByKind(pid);
-    const sum = ['renderers', 'browserInterface', 'others']
-        .reduce((total, kind) => total + end[kind] - start[kind], 0) / idleSeconds * 100;
-    console.log(`for comparison, a page with ${what}: renderer ` +
-                `${((end.renderers - start.renderers) / idleSeconds * 100).toFixed(2)}, ` +
-                `all ${sum.toFixed(2)}`);
+    const shares = await medianShares(pid, idleSeconds);
+    console.log(`for comparison, a page with ${what}: ${describe(shares)}`);
   }
 } finally {
   await browser.close();
