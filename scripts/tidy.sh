@@ -16,7 +16,7 @@ trap 'rm -f "$report"' EXIT
 run-clang-tidy-14 -p build/dev -j 8 -quiet -extra-arg=-Wno-unknown-warning-option \
   "$PWD/(common|platform|game|menu|window|dist/icon)/[^/]*\.cpp\$" >"$report" 2>&1 || true
 
-if command -v em++ >/dev/null; then
+if command -v em++ >/dev/null && [ -f build/fonts/default8x16.psf.gz ]; then
   cmake --preset web >/dev/null
   # The files the web build compiles and the dev build does not.
   web_only=$(python3 - build/dev/compile_commands.json build/web-build/compile_commands.json <<'PY'
@@ -42,8 +42,8 @@ PY
       >>"$report" 2>&1 || true
   fi
 else
-  echo "clang-tidy: emscripten is not installed, the web page's own sources are not checked" \
-    "(bash scripts/setup.sh web)"
+  echo "clang-tidy: emscripten or the console font the page's build needs is missing," \
+    "the web page's own sources are not checked (bash scripts/setup.sh web)"
 fi
 
 # Without colours, and without the counts of the warnings it suppressed in other people's code.

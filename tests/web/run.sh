@@ -12,6 +12,8 @@ skip() {
 command -v em++ >/dev/null || skip "emscripten is not installed (bash scripts/setup.sh web)"
 command -v chromium >/dev/null || skip "chromium is not installed (bash scripts/setup.sh web)"
 command -v node >/dev/null || skip "node is not installed (bash scripts/setup.sh web)"
+[ -f build/fonts/default8x16.psf.gz ] ||
+  skip "the console font the page draws with has not been fetched (bash scripts/setup.sh web)"
 [ -d tests/web/node_modules/puppeteer-core ] ||
   skip "the test's node modules are missing (bash scripts/setup.sh web)"
 
