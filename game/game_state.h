@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/program.h"
 
@@ -32,6 +33,11 @@ inline constexpr float BOX_BAND_OFFSET = 7;
 inline constexpr float BOX_COLUMN_OFFSET = 8;
 inline constexpr float ANSWER_COLUMN_OFFSET = 9;
 
+// The reward's tune files by tune number 1..17, in the current folder, without extension.
+inline constexpr std::array<std::string_view, 17> TUNE_FILES = {
+    "sheep",    "farmer",  "humpty", "jackjill", "bopeep", "horner", "maryhad",  "weasel",   "bush",
+    "sixpence", "indians", "mice",   "market",   "baabaa", "london", "lazymary", "billyboy",
+};
 inline constexpr int MAX_TUNE_ITEMS = 500;
 
 // Every field starts at 0 or empty; numbers are single precision, as the game computes them.

@@ -14,11 +14,6 @@ namespace qv {
 
 namespace {
 
-// The tune files by tune number 1..17, in the current folder, without extension.
-constexpr std::array<std::string_view, 17> TUNE_FILES = {
-    "sheep",    "farmer",  "humpty", "jackjill", "bopeep", "horner", "maryhad",  "weasel",   "bush",
-    "sixpence", "indians", "mice",   "market",   "baabaa", "london", "lazymary", "billyboy",
-};
 constexpr int TUNE_COUNT = static_cast<int>(TUNE_FILES.size());
 
 // The loaded tune's file stays open under this number until the next reward.

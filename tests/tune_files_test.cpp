@@ -19,6 +19,7 @@
 #include "common/seq_files.h"
 #include "common/service_error.h"
 #include "common/speaker_sound.h"
+#include "game/game_state.h"
 #include "platform/headless_host.h"
 #include "platform/posix_files.h"
 
@@ -26,11 +27,6 @@ namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The files in the order of their tune numbers 1..17.
-constexpr std::array<std::string_view, 17> TUNE_NAMES = {
-    "sheep",    "farmer",  "humpty", "jackjill", "bopeep", "horner", "maryhad",  "weasel",  "bush",
-    "sixpence", "indians", "mice",   "market",   "baabaa", "london", "lazymary", "billyboy"};
 
 constexpr double NOTE_PERIODS_PER_SECOND = 582.6;
 
@@ -138,7 +134,7 @@ Performance perform(const std::vector<std::string>& items, std::string_view befo
 }
 
 TEST(TuneFiles, EveryFileIsPlainTextWithOneTuneStringOnEachCrLfLine) {
-  for (std::string_view name : TUNE_NAMES) {
+  for (std::string_view name : TUNE_FILES) {
     SCOPED_TRACE(std::string(name));
     const std::string bytes = file_bytes(name);
     ASSERT_FALSE(bytes.empty());
@@ -162,7 +158,7 @@ TEST(TuneFiles, EveryFileIsPlainTextWithOneTuneStringOnEachCrLfLine) {
 }
 
 TEST(TuneFiles, FirstLineSetsTempoOctaveLengthAndMode) {
-  for (std::string_view name : TUNE_NAMES) {
+  for (std::string_view name : TUNE_FILES) {
     SCOPED_TRACE(std::string(name));
     const std::vector<std::string> lines = lines_of(file_bytes(name));
     ASSERT_FALSE(lines.empty());
@@ -177,7 +173,7 @@ TEST(TuneFiles, FirstLineSetsTempoOctaveLengthAndMode) {
 TEST(TuneFiles, SequentialInputReadsEachLineAsOneItem) {
   PosixFileSystem files(tune_folder());
   SeqFiles seq(files);
-  for (std::string_view name : TUNE_NAMES) {
+  for (std::string_view name : TUNE_FILES) {
     SCOPED_TRACE(std::string(name));
     const std::vector<std::string> lines = lines_of(file_bytes(name));
     std::vector<std::string> items;
@@ -191,7 +187,7 @@ TEST(TuneFiles, SequentialInputReadsEachLineAsOneItem) {
 }
 
 TEST(TuneFiles, EachTunePlaysForTenToFortySecondsInAComfortableRange) {
-  for (std::string_view name : TUNE_NAMES) {
+  for (std::string_view name : TUNE_FILES) {
     SCOPED_TRACE(std::string(name));
     const std::vector<std::string> items = lines_of(file_bytes(name));
     Performance performance;
@@ -233,10 +229,10 @@ TEST(TuneFiles, EachTuneStaysWhereAChildCanSingAlong) {
       {"market", 262, 587},   {"baabaa", 262, 523},   {"london", 262, 440},  {"lazymary", 262, 523},
       {"billyboy", 262, 587},
   };
-  static_assert(std::size(compasses) == TUNE_NAMES.size());
-  for (std::size_t index = 0; index < TUNE_NAMES.size(); ++index) {
+  static_assert(std::size(compasses) == TUNE_FILES.size());
+  for (std::size_t index = 0; index < TUNE_FILES.size(); ++index) {
     const Compass& compass = compasses[index];
-    ASSERT_EQ(compass.name, TUNE_NAMES[index]);
+    ASSERT_EQ(compass.name, TUNE_FILES[index]);
     SCOPED_TRACE(std::string(compass.name));
     const Performance performance = perform(lines_of(file_bytes(compass.name)));
     int lowest = 0;
@@ -256,7 +252,7 @@ TEST(TuneFiles, EachTuneStaysWhereAChildCanSingAlong) {
 TEST(TuneFiles, EachTuneSoundsTheSameWhateverTheGamePlayedBefore) {
   // The climb tune and the fall tune leave other settings behind (legato, background, tempo
   // 255, length 64, octave 5); a tune file must set all it needs itself.
-  for (std::string_view name : TUNE_NAMES) {
+  for (std::string_view name : TUNE_FILES) {
     SCOPED_TRACE(std::string(name));
     const std::vector<std::string> items = lines_of(file_bytes(name));
     const Performance fresh = perform(items);
@@ -267,7 +263,7 @@ TEST(TuneFiles, EachTuneSoundsTheSameWhateverTheGamePlayedBefore) {
 
 TEST(TuneFiles, TuneCheckerAcceptsEveryFile) {
   const std::string checker = std::string(QV_BINARY_DIR) + "/tools/tunecheck";
-  for (std::string_view name : TUNE_NAMES) {
+  for (std::string_view name : TUNE_FILES) {
     SCOPED_TRACE(std::string(name));
     const std::string command = "'" + checker + "' '" + tune_path(name) + "' > /dev/null 2>&1";
     const int status = std::system(command.c_str());

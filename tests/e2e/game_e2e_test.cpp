@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
+#include "game/game_state.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/temp_folder.h"
 
@@ -62,11 +64,7 @@ class GameEndToEnd : public ::testing::Test {
     unsetenv("TMUX");
     std::filesystem::copy_file(DOVEX, folder_.path() / "dovex");
     write("mix.dat", "2\r\n");
-    for (const char* name :
-         {"sheep", "farmer", "humpty", "jackjill", "bopeep", "horner", "maryhad", "weasel", "bush",
-          "sixpence", "indians", "mice", "market", "baabaa", "london", "lazymary", "billyboy"}) {
-      write(name, "MFT200L16O4CDE\r\n");
-    }
+    for (std::string_view name : qv::TUNE_FILES) write(std::string(name), "MFT200L16O4CDE\r\n");
   }
 
   void write(const std::string& name, const std::string& bytes) const {

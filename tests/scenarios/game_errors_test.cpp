@@ -169,7 +169,7 @@ class GameStartUpError : public ::testing::Test {
   // The tune files come back once the virtual clock has reached `at`.
   void tunes_back_at(Nanoseconds at) {
     run.files.before_open = [this, at](std::string_view name) {
-      for (const char* tune : TUNE_FILE_NAMES) {
+      for (std::string_view tune : TUNE_FILES) {
         if (name == tune) {
           ++tune_opens;
           if (run.world.clock.now() >= at) run.world.write_file(tune, STAND_IN_TUNE);
@@ -216,7 +216,7 @@ TEST_F(GameStartUpError, StartUpGoesOnOnceTheFileIsBackAndAKeyIsPressed) {
 TEST_F(GameStartUpError, EmptyTuneFilesDoNotHoldTheGameInALoop) {
   // Every tune file is empty: each is given up after its page, and the game starts without a
   // tune once all 17 have been tried.
-  for (const char* name : TUNE_FILE_NAMES) run.world.write_file(name, "");
+  for (std::string_view name : TUNE_FILES) run.world.write_file(name, "");
   for (int key = 1; key <= 17; ++key) run.world.press_at(seconds(key), character_key('x'));
   run.run();
 

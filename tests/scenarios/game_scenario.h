@@ -16,12 +16,6 @@
 
 namespace qv::scenario {
 
-// The tune files the game chooses its reward from.
-inline constexpr const char* TUNE_FILE_NAMES[] = {
-    "sheep",    "farmer",  "humpty", "jackjill", "bopeep", "horner", "maryhad",  "weasel",   "bush",
-    "sixpence", "indians", "mice",   "market",   "baabaa", "london", "lazymary", "billyboy",
-};
-
 // A short tune that stands in for every reward tune.
 inline constexpr const char* STAND_IN_TUNE = "MFT200L16O4CDE\r\n";
 
@@ -32,7 +26,7 @@ inline constexpr int HARSH_TONE_HZ = 90;
 // Writes the mode file with `play_mode` and every tune file with the stand-in tune.
 inline void write_program_files(const World& world, std::string_view mode_line) {
   world.write_file(MODE_FILE_NAME, mode_line);
-  for (const char* name : TUNE_FILE_NAMES) world.write_file(name, STAND_IN_TUNE);
+  for (std::string_view name : TUNE_FILES) world.write_file(name, STAND_IN_TUNE);
 }
 
 // How often `frequency_hz` was started by the sound player.

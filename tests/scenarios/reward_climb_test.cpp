@@ -67,7 +67,7 @@ class GameRewardClimb : public ::testing::Test {
       }
     };
     run.files.before_open = [this](std::string_view name) {
-      for (const char* tune : TUNE_FILE_NAMES) {
+      for (std::string_view tune : TUNE_FILES) {
         if (name == tune) tune_opens.push_back(run.world.clock.now());
       }
     };
@@ -119,7 +119,7 @@ std::optional<double> start_of_last(const HeadlessToneLog& log, int frequency_hz
 }
 
 TEST_F(GameRewardClimb, TopRungAnswerPlaysTheTuneThenShowsWorkingWhileTheNextTuneLoads) {
-  for (const char* name : TUNE_FILE_NAMES) run.world.write_file(name, BACKGROUND_TUNE);
+  for (std::string_view name : TUNE_FILES) run.world.write_file(name, BACKGROUND_TUNE);
   run_climb();
   expect_new_climb();
 
@@ -151,7 +151,7 @@ TEST_F(GameRewardClimb, TopRungAnswerPlaysTheTuneThenShowsWorkingWhileTheNextTun
 TEST_F(GameRewardClimb, MissingNextTuneBringsTheErrorPageAfterWorkingAndTheGameGoesOnOnceBack) {
   const Nanoseconds back_at = top_answer_at() + seconds(5);
   run.files.before_open = [this, back_at](std::string_view name) {
-    for (const char* tune : TUNE_FILE_NAMES) {
+    for (std::string_view tune : TUNE_FILES) {
       if (name != tune) continue;
       tune_opens.push_back(run.world.clock.now());
       const Nanoseconds now = run.world.clock.now();
@@ -174,7 +174,7 @@ TEST_F(GameRewardClimb, MissingNextTuneBringsTheErrorPageAfterWorkingAndTheGameG
 }
 
 TEST_F(GameRewardClimb, TuneItemThatCannotBePlayedEndsTheTuneAndTheGameGoesOn) {
-  for (const char* name : TUNE_FILE_NAMES) run.world.write_file(name, "MFT120L8O2C\r\nQ\r\nD\r\n");
+  for (std::string_view name : TUNE_FILES) run.world.write_file(name, "MFT120L8O2C\r\nQ\r\nD\r\n");
   run_climb({{top_answer_at() + seconds(3), character_key('x')}});
   expect_new_climb();
 
@@ -209,7 +209,7 @@ TEST_F(GameRewardClimb, WhenNoToneCanBeHeardTheRewardGoesStraightOnToWorking) {
     SCOPED_TRACE(test.name);
     DovexRun silent;
     prepare_folder(silent);
-    for (const char* name : TUNE_FILE_NAMES) silent.world.write_file(name, BACKGROUND_TUNE);
+    for (std::string_view name : TUNE_FILES) silent.world.write_file(name, BACKGROUND_TUNE);
     std::optional<Nanoseconds> working_shown;
     WatchedScreen watched{silent.world.screen};
     silent.screen = &watched;

@@ -22,7 +22,7 @@ class GameReward : public GameFixture {
   }
 
   void write_tunes(std::string_view text) const {
-    for (const char* name : TUNE_FILE_NAMES) world.write_file(name, text);
+    for (std::string_view name : TUNE_FILES) world.write_file(name, text);
   }
 
   // Lets whatever is queued play out, then returns what the player started.
@@ -76,7 +76,7 @@ TEST(GameRewardTuneChoice, EveryTuneNumberFromOneToSeventeenOpensTheFileOfItsNum
     world.clock.set_time_of_day(
         {9, hundredths / 6000 % 60, hundredths / 100 % 60, hundredths % 100});
     for (int number = 1; number <= 17; ++number) {
-      world.write_file(TUNE_FILE_NAMES[number - 1], "N" + std::to_string(number) + "\r\n");
+      world.write_file(TUNE_FILES[number - 1], "N" + std::to_string(number) + "\r\n");
     }
     std::unique_ptr<Runtime> runtime = world.make_runtime("dovex");
     Game game{*runtime, {}};
@@ -209,7 +209,7 @@ TEST_F(GameReward, KeyDuringThePauseEndsItAndStaysForTheAnswerLoop) {
 TEST_F(GameReward, MissingNextTuneFileShowsTheErrorPageWhileWorkingStandsOnTheGamePage) {
   write_tunes("MFT255L64O3C\r\n");
   load_reward_tune(*game);
-  for (const char* name : TUNE_FILE_NAMES) world.remove_file(name);
+  for (std::string_view name : TUNE_FILES) world.remove_file(name);
 
   EXPECT_THROW(play_reward(*game), ScriptExhausted);
   EXPECT_EQ(console.shown_page(), PAGE_ERROR);
@@ -221,7 +221,7 @@ TEST_F(GameReward, MissingNextTuneFileShowsTheErrorPageWhileWorkingStandsOnTheGa
 TEST_F(GameReward, EmptyTuneFilesGiveWayToTheNextTuneNumber) {
   // Every file but the one of tune 15 is empty; whichever tune is drawn, the load moves on
   // from number to number (17 wraps to 1) until it finds one that holds an item.
-  for (const char* name : TUNE_FILE_NAMES) world.write_file(name, "");
+  for (std::string_view name : TUNE_FILES) world.write_file(name, "");
   world.write_file("london", "N15\r\n");
   press_keys(17);
   load_reward_tune(*game);
@@ -232,7 +232,7 @@ TEST_F(GameReward, EmptyTuneFilesGiveWayToTheNextTuneNumber) {
 }
 
 TEST_F(GameReward, WithNoTuneToLoadTheRewardGoesOnWithoutMusic) {
-  for (const char* name : TUNE_FILE_NAMES) world.write_file(name, "");
+  for (std::string_view name : TUNE_FILES) world.write_file(name, "");
   press_keys(17);
   load_reward_tune(*game);
   EXPECT_EQ(state.tune_item_count, 0);
