@@ -69,6 +69,24 @@ class SeqFilesTest : public ::testing::Test {
   TempFolder folder;
   PosixFileSystem file_system{folder.path().string()};
   SeqFiles files{file_system};
+
+  // Writes each value as a number item into one file, expects exactly the texts with their line
+  // ends, then reads the items back as the same values.
+  void expect_written_and_read_back(const std::vector<std::pair<float, std::string>>& cases) {
+    files.open_file("out", 1, FILE_OUTPUT);
+    std::string expected;
+    for (const auto& [value, text] : cases) {
+      files.write_number(1, value);
+      expected += text + "\r\n";
+    }
+    files.close_file(1);
+    EXPECT_EQ(folder.read("out"), expected);
+    files.open_file("out", 1, FILE_INPUT);
+    for (const auto& [value, text] : cases) {
+      SCOPED_TRACE(text);
+      EXPECT_EQ(files.read_number_item(1), value);
+    }
+  }
 };
 
 TEST_F(SeqFilesTest, OpeningAMissingFileRaises53AndLeavesTheNumberFreeForTheRetry) {
@@ -167,21 +185,7 @@ TEST_F(SeqFilesTest, NumbersAreWrittenWithoutBlanks) {
       {1e10F, "1E+10"},
       {0.1F, "0.1"},
   };
-  files.open_file("out", 1, FILE_OUTPUT);
-  std::string expected;
-  for (const auto& [value, text] : cases) {
-    files.write_number(1, value);
-    expected += text + "\r\n";
-  }
-  files.close_file(1);
-  EXPECT_EQ(folder.read("out"), expected);
-
-  // And they read back as the same values.
-  files.open_file("out", 1, FILE_INPUT);
-  for (const auto& [value, text] : cases) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(files.read_number_item(1), value);
-  }
+  expect_written_and_read_back(cases);
 }
 
 TEST_F(SeqFilesTest, TheExtremesOfSinglePrecisionReadBackAsThemselves) {
@@ -198,19 +202,7 @@ TEST_F(SeqFilesTest, TheExtremesOfSinglePrecisionReadBackAsThemselves) {
       {1234567.25F, "1234567.2"},
       {std::nextafter(1.0F, 2.0F), "1.0000001"},
   };
-  files.open_file("out", 1, FILE_OUTPUT);
-  std::string expected;
-  for (const auto& [value, text] : cases) {
-    files.write_number(1, value);
-    expected += text + "\r\n";
-  }
-  files.close_file(1);
-  EXPECT_EQ(folder.read("out"), expected);
-  files.open_file("out", 1, FILE_INPUT);
-  for (const auto& [value, text] : cases) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(files.read_number_item(1), value);
-  }
+  expect_written_and_read_back(cases);
 }
 
 TEST_F(SeqFilesTest, ANumberBeyondSinglePrecisionOverflowsAndOneBelowItIsZero) {
