@@ -112,6 +112,13 @@ void interpret_a_reward_tune(benchmark::State& state) {
 }
 BENCHMARK(interpret_a_reward_tune)->Unit(benchmark::kMicrosecond);
 
+// What the two long renders below share: the audio callback's block of samples, the run of
+// silent samples that counts as a gap between notes, and the samples in one note-clock period.
+constexpr int BLOCK = 512;
+constexpr int SILENCE_SAMPLES = 8;
+constexpr double SAMPLES_PER_PERIOD =
+    10.0 * TONE_SAMPLE_RATE_HZ / static_cast<double>(NOTE_PERIODS_PER_TEN_SECONDS);
+
 // Ten minutes of a tune of mixed lengths and dots, rendered as the audio callback renders it:
 // the player is fed a line whenever few notes are left waiting. Each note starts after silence,
 // so its boundary is the first sample that sounds. The exact moment of the last boundary is the
@@ -119,9 +126,6 @@ BENCHMARK(interpret_a_reward_tune)->Unit(benchmark::kMicrosecond);
 void render_ten_minutes_and_measure_the_drift(benchmark::State& state) {
   constexpr std::string_view LINE = "T150L8O4MN C D E4 F. G16 A4. B16 >C2<";
   constexpr std::int64_t SAMPLES = std::int64_t{10} * 60 * TONE_SAMPLE_RATE_HZ;
-  constexpr int BLOCK = 512;
-  constexpr int SILENCE_SAMPLES = 8;
-  constexpr double SAMPLES_PER_PERIOD = 480000.0 / 5826;
   for (auto _ : state) {
     HeadlessClock clock;
     HeadlessKeys keys;
@@ -189,9 +193,6 @@ void play_a_foreground_tune_through_a_card(benchmark::State& state) {
   // Eight eighth notes at tempo 150: 120 periods each, a line of 1.65 s.
   constexpr std::string_view LINE = "MFMLT150L8O4CDEFGAB>C<";
   constexpr int LINES = 37;
-  constexpr int BLOCK = 512;
-  constexpr int SILENCE_SAMPLES = 8;
-  constexpr double SAMPLES_PER_PERIOD = 480000.0 / 5826;
   for (auto _ : state) {
     SteadyClock clock;
     BenchOutput output;
