@@ -116,6 +116,17 @@ e2e_cells() {
 # True when row `row` shows `text` from column `column`.
 e2e_shows() { [ "$(e2e_cells "$1" "$2" "${#3}")" = "$3" ]; }
 
+# The problem on the game page's rung at row `row` as "a o b" (a digit, + or -, a digit), or
+# nothing when that rung holds none.
+e2e_problem_at() {
+  local cells
+  cells=$(e2e_cells "$1" 15 7)
+  if [[ $cells =~ ^║([0-9])║([+-])║([0-9])║$ ]]; then
+    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]}"
+  fi
+}
+e2e_has_problem_at() { [ -n "$(e2e_problem_at "$1")" ]; }
+
 # Waits until `command...` succeeds; fails with `what` after the timeout.
 e2e_wait_until() {
   local what=$1

@@ -62,15 +62,6 @@ asks() { e2e_screen | grep -qF "$REQUEST"; }
 shows_no_request() { ! asks || e2e_fail "the request stands over $1"; }
 resize() { e2e_tmux resize-window -t e2e -x 80 -y "$1"; }
 
-problem_at() {
-  local cells
-  cells=$(e2e_cells "$1" 15 7)
-  if [[ $cells =~ ^║([0-9])║([+-])║([0-9])║$ ]]; then
-    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]}"
-  fi
-}
-has_problem_at() { [ -n "$(problem_at "$1")" ]; }
-
 e2e_start dovpick 80 24
 e2e_expect_menu
 shows_no_request "the menu"
@@ -83,10 +74,10 @@ shows_no_request "the title page"
 echo "80 x 24 shows: the title page (rows 1-24)"
 
 e2e_wait_for 24 1 "F1 = HELP     F2 = MENU      Esc = QUIT"
-e2e_wait_until "the first problem" has_problem_at 21
+e2e_wait_until "the first problem" e2e_has_problem_at 21
 e2e_shows 2 15 "╔═╦═╦═╗" || e2e_fail "the top of the ladder"
 shows_no_request "the game page"
-read -r a op b <<<"$(problem_at 21)"
+read -r a op b <<<"$(e2e_problem_at 21)"
 e2e_keys $((a + b))
 e2e_wait_for 9 32 "  1"
 e2e_wait_for 5 31 "100"

@@ -11,22 +11,11 @@ e2e_setup "${1:?the folder of the built programs}"
 # A stale mode file, as an earlier run could have left it.
 printf '0\r\n' > "$E2E_PROGRAM/mix.dat"
 
-# The problem on the rung of row `row` as "a o b" (a digit, + or -, a digit), or nothing.
-problem_at() {
-  local cells
-  cells=$(e2e_cells "$1" 15 7)
-  if [[ $cells =~ ^║([0-9])║([+-])║([0-9])║$ ]]; then
-    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]}"
-  fi
-}
-
-has_problem_at() { [ -n "$(problem_at "$1")" ]; }
-
 # Answers the problem on the rung of row `row` rightly; `count` problems are then answered.
 answer_problem() {
   local row=$1 count=$2 a op b
-  e2e_wait_until "a problem at row $row" has_problem_at "$row"
-  read -r a op b <<<"$(problem_at "$row")"
+  e2e_wait_until "a problem at row $row" e2e_has_problem_at "$row"
+  read -r a op b <<<"$(e2e_problem_at "$row")"
   if [ "$op" = "+" ]; then
     e2e_keys $((a + b))
   else
@@ -71,11 +60,11 @@ answer_problem 17 3
 e2e_wait_for 5 31 "100"
 
 # Help, and the game page back unchanged.
-has_problem_at 15 || e2e_wait_until "the fourth problem" has_problem_at 15
-before_help=$(problem_at 15)
+e2e_has_problem_at 15 || e2e_wait_until "the fourth problem" e2e_has_problem_at 15
+before_help=$(e2e_problem_at 15)
 e2e_keys F1
 page_through_help
-[ "$(problem_at 15)" = "$before_help" ] || e2e_fail "the problem changed across help"
+[ "$(e2e_problem_at 15)" = "$before_help" ] || e2e_fail "the problem changed across help"
 
 # F2: the menu again, with the mode file emptied.
 e2e_keys F2
