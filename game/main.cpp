@@ -1,10 +1,7 @@
 // The game program dovex: the real host (terminal, sound card, files of the current folder)
 // handed to the game.
 
-#include <memory>
-#include <stdexcept>
-#include <utility>
-
+#include "common/program.h"
 #include "game/game.h"
 #include "platform/program_options.h"
 #include "platform/real_host.h"
@@ -23,15 +20,6 @@ int main(int argc, char** argv) {
   if (const auto exit_code = qv::read_program_options(argc, argv, description, options)) {
     return *exit_code;
   }
-  std::unique_ptr<qv::RealHost> real_host;
-  try {
-    real_host = std::make_unique<qv::RealHost>(options);
-  } catch (const std::runtime_error& failure) {
-    qv::print_error("dovex", failure.what());
-    return 1;
-  }
-  const int exit_code = qv::run_main(real_host->host(), "dovex", qv::run_game);
-  // A program asked by a signal to end has run its shutdown path: with the terminal given back
-  // it ends as that signal would, so that the shell sees why.
-  return qv::end_process(std::move(real_host), exit_code);
+  return qv::run_on_real_host(
+      "dovex", options, [](qv::Host& host) { return qv::run_main(host, "dovex", qv::run_game); });
 }

@@ -1,10 +1,7 @@
 // The menu program dovpick: the real host (terminal, sound card, files of the current folder)
 // handed to the menu.
 
-#include <memory>
-#include <stdexcept>
-#include <utility>
-
+#include "common/program.h"
 #include "menu/menu.h"
 #include "platform/program_options.h"
 #include "platform/real_host.h"
@@ -23,16 +20,7 @@ int main(int argc, char** argv) {
   if (const auto exit_code = qv::read_program_options(argc, argv, description, options)) {
     return *exit_code;
   }
-  std::unique_ptr<qv::RealHost> real_host;
-  try {
-    real_host = std::make_unique<qv::RealHost>(options);
-  } catch (const std::runtime_error& failure) {
-    qv::print_error("dovpick", failure.what());
-    return 1;
-  }
-  const int exit_code = qv::run_main(real_host->host(), "dovpick",
-                                     [](qv::Runtime& runtime) { qv::run_menu(runtime); });
-  // A program asked by a signal to end has run its shutdown path: with the terminal given back
-  // it ends as that signal would, so that the shell sees why.
-  return qv::end_process(std::move(real_host), exit_code);
+  return qv::run_on_real_host("dovpick", options, [](qv::Host& host) {
+    return qv::run_main(host, "dovpick", [](qv::Runtime& runtime) { qv::run_menu(runtime); });
+  });
 }

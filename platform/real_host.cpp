@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/posix_signals.h"
 #include "platform/sdl_tone_output.h"
@@ -73,14 +75,31 @@ bool RealHost::leave_looking_card() {
   return true;
 }
 
+namespace {
+
 int end_process(std::unique_ptr<RealHost> real_host, int exit_code) {
-  const bool card_left = real_host && real_host->leave_looking_card();
+  const bool card_left = real_host->leave_looking_card();
   real_host.reset();
   end_as_shutdown_signal();
   if (!card_left) return exit_code;
   std::cout.flush();
   std::fflush(stdout);
   ::_exit(exit_code);
+}
+
+}  // namespace
+
+int run_on_real_host(std::string_view program, const ProgramOptions& options,
+                     const std::function<int(Host&)>& program_body) {
+  std::unique_ptr<RealHost> real_host;
+  try {
+    real_host = std::make_unique<RealHost>(options);
+  } catch (const std::runtime_error& failure) {
+    print_error(program, failure.what());
+    return 1;
+  }
+  const int exit_code = program_body(real_host->host());
+  return end_process(std::move(real_host), exit_code);
 }
 
 }  // namespace qv

@@ -4,7 +4,9 @@
 // card when there is one, the files of the current folder, and the start of the other program
 // beside the running one's executable.
 
+#include <functional>
 #include <memory>
+#include <string_view>
 
 #include "platform/host.h"
 #include "platform/posix_files.h"
@@ -44,7 +46,7 @@ class RealHost {
   const ProgramOptions& options() const { return options_; }
 
   // At the end of the process: true when the card's first look for the device is still under
-  // way, and the card is then left out of this host's destruction (see end_process).
+  // way, and the card is then left out of this host's destruction (see run_on_real_host).
   bool leave_looking_card();
 
  private:
@@ -61,12 +63,15 @@ class RealHost {
   Host host_;
 };
 
-// The end of a program's process after run_main: the host goes (the terminal given back, the
-// card closed), then the process ends as the signal that asked it to end would, or returns
-// `exit_code` for main to return. The card's first look for the device, which nothing but the
-// end of the process cuts short, is not waited for: while it goes on, the process ends here with
-// _exit, the card left alone, since nothing after main (static destructors, atexit handlers) may
-// run while the card's thread is inside the audio libraries.
-int end_process(std::unique_ptr<RealHost> real_host, int exit_code);
+// The whole life of a program's process on the real host: makes the host as `options` ask (when
+// there is no screen to use, says why on standard error as `program`'s and returns 1), runs
+// `program_body` on it, whose result is the exit code, then ends the process. The host goes (the
+// terminal given back, the card closed), then the process ends as the signal that asked it to end
+// would, or returns the exit code for main to return. The card's first look for the device,
+// which nothing but the end of the process cuts short, is not waited for: while it goes on, the
+// process ends here with _exit, the card left alone, since nothing after main (static
+// destructors, atexit handlers) may run while the card's thread is inside the audio libraries.
+int run_on_real_host(std::string_view program, const ProgramOptions& options,
+                     const std::function<int(Host&)>& program_body);
 
 }  // namespace qv

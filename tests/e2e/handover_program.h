@@ -3,13 +3,9 @@
 // What the two programs of the hand-over test share: printing over a whole row, and running a
 // program's body on the real host.
 
-#include <cstdio>
 #include <functional>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "common/program.h"
 #include "platform/real_host.h"
@@ -27,15 +23,8 @@ inline void print_at(qv::TextConsole& console, int row, std::string text) {
 // standard error naming `program`, when there is no terminal to run on.
 inline int run_on_real_host(const char* program, std::string_view module,
                             const std::function<void(qv::Runtime&)>& body) {
-  std::unique_ptr<qv::RealHost> real_host;
-  try {
-    real_host = std::make_unique<qv::RealHost>(qv::ProgramOptions{});
-  } catch (const std::runtime_error& failure) {
-    std::fprintf(stderr, "%s: %s\n", program, failure.what());
-    return 1;
-  }
-  const int exit_code = qv::run_main(real_host->host(), module, body);
-  return qv::end_process(std::move(real_host), exit_code);
+  return qv::run_on_real_host(program, qv::ProgramOptions{},
+                              [&](qv::Host& host) { return qv::run_main(host, module, body); });
 }
 
 }  // namespace handover
