@@ -59,12 +59,13 @@ void print_usage(std::FILE* stream) {
 }
 
 // The help names the folder the programs use for their mode file and tune files: the user's
-// own folder when installed, the current folder in a program folder (`installed` says which).
+// own folder when installed, the program folder otherwise (`installed` says which).
 void print_help(bool installed) {
   print_usage(stdout);
   std::string folder =
-      "The programs keep their mode file, and find their tune files, in the current\n"
-      "folder.\n";
+      "The programs keep their mode file, and find their tune files, in their own\n"
+      "folder:\n  " +
+      qv::own_folder() + "\n";
   if (installed) {
     const std::string path =
         qv::user_folder_path(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
@@ -117,7 +118,7 @@ struct Layout {
 };
 
 // A program folder (the build's, or one laid out by hand) holds the programs beside
-// quendravolik, and is the current folder of the programs already. An installed quendravolik
+// quendravolik, and becomes the programs' current folder. An installed quendravolik
 // finds them in their own folders below its prefix.
 Layout find_layout() {
   const std::string own = qv::own_folder();
@@ -161,16 +162,21 @@ bool display_present() {
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-// The folder whose record the report reads: the current folder in a program folder, the user's
-// folder when installed (which the report does not make). Empty, with a message, when there is
-// none.
+// The folder whose record the report reads: the program folder, or the user's folder when
+// installed (which the report does not make). Empty, with a message, when there is none.
 std::string progress_folder(const Layout& layout) {
-  if (layout.data.empty()) {
-    std::array<char, 4096> current{};
-    if (::getcwd(current.data(), current.size()) != nullptr) return current.data();
-    return ".";
-  }
+  if (layout.data.empty()) return layout.programs;
   return user_folder();
+}
+
+// Makes a program folder the programs' current folder, wherever quendravolik was started from,
+// since the programs look for their mode file and tune files there; false, with a message, when
+// it cannot be entered.
+bool enter_program_folder(const Layout& layout) {
+  if (::chdir(layout.programs.c_str()) == 0) return true;
+  qv::print_error("quendravolik", std::string("cannot enter the programs' folder: ") +
+                                      std::strerror(errno) + "\n" + layout.programs);
+  return false;
 }
 
 // Runs the menu in this terminal in place of this process; returns only when it cannot start.
@@ -244,7 +250,9 @@ int main(int argc, char** argv) {
   if (options.wide) setenv(qv::WIDE_VARIABLE, "1", 1);
   if (options.no_progress) setenv(qv::PROGRESS_VARIABLE, "0", 1);
 
-  if (!layout.data.empty() && !enter_user_folder(layout.data)) return 1;
+  const bool entered =
+      layout.data.empty() ? enter_program_folder(layout) : enter_user_folder(layout.data);
+  if (!entered) return 1;
   const std::string menu = layout.programs + "/" + std::string(qv::MENU_PROGRAM);
   const bool want_window =
       options.screen == Screen::Window || (options.screen == Screen::Either && display_present());

@@ -53,8 +53,11 @@ e2e_tmux kill-server
   e2e_fail "the record's verdicts: $(cat "$record")"
 echo "PASSED: four problems played are four lines of the record"
 
-# The report, printed to a file: the figures, and no chart.
-(cd "$E2E_PROGRAM" && ./quendravolik --progress) > "$E2E_WORK/report" ||
+# The report, printed to a file: the figures, and no chart. Started from another folder, it
+# still reads the program folder's record.
+elsewhere="$E2E_WORK/elsewhere"
+mkdir -p "$elsewhere"
+(cd "$elsewhere" && "$E2E_PROGRAM/quendravolik" --progress) > "$E2E_WORK/report" ||
   e2e_fail "quendravolik --progress ended with $?"
 report_has() { grep -qxE -- "$1" "$E2E_WORK/report" || e2e_fail "no line '$1' in: $(cat "$E2E_WORK/report")"; }
 report_has "Progress in $E2E_PROGRAM/progress.csv, on [0-9]{4}-[0-9]{2}-[0-9]{2}"
@@ -84,9 +87,10 @@ code=0
 [ "$code" = 2 ] && [ ! -e "$E2E_PROGRAM/x.png" ] || e2e_fail "--png without --progress: $code"
 echo "PASSED: usage errors"
 
-# --no-progress, handed on from quendravolik to the menu and from the menu to the game.
+# --no-progress, handed on from quendravolik to the menu and from the menu to the game; started
+# from another folder, the programs still play in the program folder.
 before=$(e2e_file_hex progress.csv)
-e2e_start "./quendravolik --terminal --no-progress"
+e2e_start "cd '$elsewhere' && '$E2E_PROGRAM/quendravolik' --terminal --no-progress"
 e2e_expect_menu
 e2e_keys 1
 answer "$(right_answer_at 21)" 1
@@ -94,4 +98,5 @@ e2e_keys Escape
 e2e_wait_until "the end of the game" e2e_ended
 e2e_tmux kill-server
 [ "$(e2e_file_hex progress.csv)" = "$before" ] || e2e_fail "a game with --no-progress wrote the record"
+[ -z "$(ls -A "$elsewhere")" ] || e2e_fail "the programs wrote into the folder they were started from"
 echo "PASSED: --no-progress keeps the record as it was"

@@ -68,10 +68,12 @@ done
 [ "$(cd "$prefix" && find . -printf '%p %y %s %l %T@\n' | LC_ALL=C sort)" = "$before" ] ||
   fail "the install tree was written"
 
-# In a program folder (the build's) the programs use the current folder, and --help says so.
+# In a program folder (the build's) the programs use that folder wherever quendravolik is
+# started from, and --help names it.
 if [ -x "$build/program/quendravolik" ]; then
   help=$(cd "$fresh" && "$build/program/quendravolik" --help)
-  [[ $help == *"find their tune files, in the current"$'\n'"folder."* ]] ||
+  program_folder=$(cd "$build/program" && pwd -P)
+  [[ $help == *"find their tune files, in their own"$'\n'"folder:"$'\n'"  $program_folder"$'\n'* ]] ||
     fail "quendravolik --help in the program folder: $help"
 fi
 
