@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
 # Builds the web page's folder build/web (the page, both programs in WebAssembly, the tune files
-# and the font) and serves it on http://127.0.0.1:8000/ with Python's web server.
+# and the font, and compressed copies of the larger files) and serves it on
+# http://127.0.0.1:8000/ with the page's own server (scripts/web_server.py), which sends those
+# copies to browsers that take them.
 #   --build-only  builds the folder and stops (for CI)
 #   --no-setup    leaves out the package check (the tests have done it)
+#   --port PORT   serves on PORT instead (0: a free one that the system picks)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_only=no
 setup=yes
-for argument in "$@"; do
-  case "$argument" in
+port=8000
+usage() {
+  echo "usage: bash scripts/web.sh [--build-only] [--no-setup] [--port PORT]" >&2
+  exit 2
+}
+while [ $# -gt 0 ]; do
+  case "$1" in
     --build-only) build_only=yes ;;
     --no-setup) setup=no ;;
-    *) echo "usage: bash scripts/web.sh [--build-only] [--no-setup]" >&2; exit 2 ;;
+    --port) [ $# -ge 2 ] || usage; port=$2; shift ;;
+    *) usage ;;
   esac
+  shift
 done
 
 [ "$setup" = yes ] && bash scripts/setup.sh web
@@ -24,6 +34,5 @@ cmake --preset web >/dev/null
 cmake --build --preset web -j 8
 
 [ "$build_only" = yes ] && exit 0
-echo "The page is at http://127.0.0.1:8000/ (Ctrl+C stops the server)."
-cd build/web
-exec python3 -m http.server --bind 127.0.0.1 8000
+echo "Ctrl+C stops the server."
+exec python3 scripts/web_server.py --port "$port" build/web

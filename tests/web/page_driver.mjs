@@ -21,12 +21,18 @@ export function webFolder() {
       path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../build/web');
 }
 
-// Serves `folder` with Python's http.server on `port`, by default one the system picks; resolves
-// to {url, port, stop()} once the server listens.
-export function startServer(folder, port = 0) {
+// The page's own server, which sends the folder's compressed copies where the browser takes them.
+const SERVER = path.resolve(path.dirname(new URL(import.meta.url).pathname),
+                            '../../scripts/web_server.py');
+
+// Serves `folder` with the page's own server on 127.0.0.1 and `port`, by default one the system
+// picks, sending every file as it is when `plain`; resolves to {url, port, stop()} once the
+// server listens.
+export function startServer(folder, port = 0, {plain = false} = {}) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', String(port)],
-                         {cwd: folder, stdio: ['ignore', 'pipe', 'pipe']});
+    const server = spawn('python3', ['-u', SERVER, '--port', String(port),
+                                     ...(plain ? ['--plain'] : []), folder],
+                         {stdio: ['ignore', 'pipe', 'pipe']});
     let output = '';
     const timer = setTimeout(() => reject(new Error('the server did not start: ' + output)), 10000);
     server.stdout.on('data', (chunk) => {

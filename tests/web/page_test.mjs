@@ -1,14 +1,16 @@
 // The web page in a real browser: the menu, the game started in addition mode, a right and a
 // wrong answer, the help pages, the way back to the menu with the mode file emptied in local
 // storage, a main thread that only works at blink changes while idle, the page and its touch pad
-// at every size of screen, the end of the programs and "Play again", a whole climb with its
-// reward, the sound switch, the page installed and played offline, random contents of local
-// storage, and a damaged module or font. QV_SCREENSHOT_DIR names a folder for the pictures of the
+// at every size of screen, the keys of the pad however they are pressed and the names of the
+// controls, the page loading on a slow network, the end of the programs and "Play again", a whole
+// climb with its reward, the sound switch, the page installed and played offline, random contents
+// of local storage, a damaged module or font, and the files as the page's server sends them. QV_SCREENSHOT_DIR names a folder for the pictures of the
 // page on a phone and a tablet; QV_STORAGE_SEED repeats one run's contents of local storage.
 
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -602,7 +604,9 @@ try {
         return Promise.all(names.map(async (name) => ({
           name, files: (await (await caches.open(name)).keys()).length})));
       });
-      const files = fs.readdirSync(copy).length - 1;  // all but the worker itself
+      // All but the worker itself and the compressed copies that the server sends for files.
+      const files = fs.readdirSync(copy).filter((name) => name !== 'service_worker.js' &&
+          !(/\.(gz|br)$/.test(name) && fs.existsSync(path.join(copy, name.slice(0, -3))))).length;
       await offline.waitForFunction(async (count) => {
         const names = await caches.keys();
         return names.length === 1 && (await (await caches.open(names[0])).keys()).length === count;
@@ -711,6 +715,51 @@ try {
       await broken.waitForFunction(() => document.getElementById('message').textContent !== '');
       assert.equal(await broken.$eval('#message', (element) => element.textContent), says, what);
       await broken.close();
+    }
+  });
+
+  await step('the server sends each file with its type, compressed where the request allows ' +
+             'that coding, as it is elsewhere, and says that its answers vary so', async () => {
+    // Each answer's type, coding and the bytes it unpacks to, against the file.
+    const answer = (file, acceptEncoding) => new Promise((resolve, reject) => {
+      http.get(server.url + file, {headers: acceptEncoding === null ? {} :
+                                    {'Accept-Encoding': acceptEncoding}}, (response) => {
+        const chunks = [];
+        response.on('data', (chunk) => chunks.push(chunk));
+        response.on('end', () => {
+          const body = Buffer.concat(chunks);
+          const coding = response.headers['content-encoding'] || null;
+          const unpacked = {br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync}[coding];
+          resolve({type: response.headers['content-type'], coding,
+                   vary: response.headers.vary, size: body.length,
+                   body: unpacked ? unpacked(body) : body});
+        });
+      }).on('error', reject);
+    });
+    const fontFile = fontFileName(folder);
+    const cases = [
+      ['quendravolik.wasm', 'gzip, deflate, br', 'br', 'application/wasm'],
+      ['quendravolik.wasm', 'gzip', 'gzip', 'application/wasm'],
+      ['quendravolik.wasm', 'br;q=0, gzip;q=0.5', 'gzip', 'application/wasm'],
+      ['quendravolik.wasm', 'gzip;q=0, br;q=0', null, 'application/wasm'],
+      ['quendravolik.wasm', 'identity', null, 'application/wasm'],
+      ['quendravolik.wasm', null, null, 'application/wasm'],
+      ['quendravolik.js', 'br', 'br', 'text/javascript'],
+      ['', 'gzip', 'gzip', 'text/html; charset=utf-8'],
+      ['manifest.webmanifest', 'gzip', 'gzip', 'application/manifest+json'],
+      // The font is a packed file of its own, which the page unpacks itself.
+      [fontFile, 'gzip, br', null, 'application/gzip'],
+      ['sheep', 'gzip, br', null, 'application/octet-stream'],
+    ];
+    for (const [file, acceptEncoding, coding, type] of cases) {
+      const what = `${file || '/'} for Accept-Encoding ${acceptEncoding}`;
+      const got = await answer(file, acceptEncoding);
+      assert.equal(got.coding, coding, what);
+      assert.equal(got.type, type, what);
+      assert.equal(got.vary, 'Accept-Encoding', what);
+      const stored = fs.readFileSync(path.join(folder, file || 'index.html'));
+      assert.ok(got.body.equals(stored), `${what}: the file's own bytes`);
+      if (coding) assert.ok(got.size < stored.length / 2, `${what}: ${got.size} bytes sent`);
     }
   });
 
