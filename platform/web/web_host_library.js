@@ -90,7 +90,8 @@ mergeInto(LibraryManager.library, {
 
   qv_web_present__deps: ['$qvWeb'],
   qv_web_present: function(pixels, x, y, width, height) {
-    if (!qvWeb.context2d) {
+    var first = !qvWeb.context2d;
+    if (first) {
       // The first picture: how long the page took to show its program.
       document.body.dataset.firstFrameMs = performance.now().toFixed(0);
       qvWeb.context2d = Module['qvContext'];  // the page's own (index.html)
@@ -104,6 +105,8 @@ mergeInto(LibraryManager.library, {
           new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
     }
     qvWeb.context2d.putImageData(image, x, y);
+    // The page stops saying that it loads.
+    if (first && Module['qvFirstPicture']) Module['qvFirstPicture']();
   },
 
   // The canvas pixels to a page pixel that the page asks for (Module.qvCanvasStep).

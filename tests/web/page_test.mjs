@@ -332,6 +332,123 @@ try {
     await touch.close();
   });
 
+  await step('a key of the pad presses once however it is pressed: a tap, a click of the ' +
+             'mouse, a click with no pointer, Enter or Space on the focused key; a pointer that ' +
+             'leaves the key before it comes up presses it once too; every control is named',
+             async () => {
+    const pad = await browser.newPage();
+    pad.on('pageerror', (error) => errors.push(`pad: ${error.message}`));
+    await pad.setViewport({width: 800, height: 900, hasTouch: true, isMobile: true});
+    await pad.goto(server.url + '?pad=show');
+    await waitForCells(pad, font, showsMenu, 'the menu');
+    // The keys that reach the program, in order; the menu refuses them all but 1 to 4.
+    await pad.evaluate(() => {
+      window.qvPressed = [];
+      const keyDown = Module.qvKeyDown;
+      Module.qvKeyDown = (code, key, modifiers) => {
+        window.qvPressed.push(code);
+        return keyDown(code, key, modifiers);
+      };
+    });
+    const key = (code) => pad.$(`#panel button[data-code="${code}"]`);
+    const middle = async (code) => {
+      const box = await (await key(code)).boundingBox();
+      return {x: box.x + box.width / 2, y: box.y + box.height / 2};
+    };
+    const cases = [
+      ['Digit5', 'a tap', async () => {
+        const at = await middle('Digit5');
+        await pad.touchscreen.tap(at.x, at.y);
+      }],
+      ['Digit6', 'a click of the mouse', async () => {
+        const at = await middle('Digit6');
+        await pad.mouse.click(at.x, at.y);
+      }],
+      ['Digit7', 'a click with no pointer', () => pad.$eval('#panel button[data-code="Digit7"]',
+                                                            (button) => button.click())],
+      ['Digit8', 'Enter on the focused key', async () => {
+        await (await key('Digit8')).focus();
+        await pad.keyboard.press('Enter');
+      }],
+      ['Digit9', 'Space on the focused key', async () => {
+        await (await key('Digit9')).focus();
+        await pad.keyboard.press('Space');
+      }],
+      ['Digit0', 'the mouse down on the key and up away from it', async () => {
+        const at = await middle('Digit0');
+        await pad.mouse.move(at.x, at.y);
+        await pad.mouse.down();
+        await pad.mouse.move(5, 5);
+        await pad.mouse.up();
+      }],
+      ['Digit0', 'then a click with no pointer on that key', () => pad.$eval(
+          '#panel button[data-code="Digit0"]', (button) => button.click())],
+    ];
+    for (const [code, how, press] of cases) {
+      await press();
+      // A second press would have come with the first.
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      assert.deepEqual(await pad.evaluate(() => window.qvPressed.splice(0)), [code], how);
+    }
+
+    const unnamed = await pad.evaluate(() => Array.from(
+        document.querySelectorAll('button, a, [role="group"]'))
+        .filter((control) => !(control.getAttribute('aria-label') || control.textContent.trim()))
+        .map((control) => control.outerHTML.slice(0, 60)));
+    assert.deepEqual(unnamed, [], 'every control and group has a name');
+    const snapshot = await pad.accessibility.snapshot();
+    const controls = [];
+    const walk = (node) => {
+      if (['button', 'link'].includes(node.role)) controls.push(node);
+      (node.children || []).forEach(walk);
+    };
+    walk(snapshot);
+    assert.ok(controls.length >= 16, `the pad's keys, the switches and the link: ${controls.length}`);
+    assert.deepEqual(controls.filter((control) => !control.name), [], 'named as read aloud');
+    await pad.close();
+  });
+
+  await step('on a slow network the page says that it loads, with a bar of what has come, ' +
+             'fetches its module and the module\'s script at once, and stops saying it once the ' +
+             'menu is drawn', async () => {
+    const slow = await browser.newPage();
+    slow.on('pageerror', (error) => errors.push(`slow: ${error.message}`));
+    await slow.setBypassServiceWorker(true);
+    await slow.setCacheEnabled(false);
+    const session = await slow.target().createCDPSession();
+    await session.send('Network.enable');
+    await session.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 150, downloadThroughput: 1.5e6 / 8, uploadThroughput: 0.75e6 / 8});
+    const requested = new Map();
+    const answered = new Map();
+    const fileOf = (request) => path.basename(new URL(request.url()).pathname);
+    slow.on('request', (request) => requested.set(fileOf(request), Date.now()));
+    slow.on('requestfinished', (request) => answered.set(fileOf(request), Date.now()));
+    await slow.goto(server.url, {waitUntil: 'domcontentloaded'});
+    const loading = () => slow.evaluate(() => ({
+      shown: document.getElementById('loading').checkVisibility(),
+      text: document.getElementById('loading').textContent.trim(),
+      bar: document.getElementById('loading-bar').value,
+      drawn: document.body.dataset.firstFrameMs !== undefined,
+    }));
+    const early = await loading();
+    assert.equal(early.drawn, false, 'the menu is not there yet');
+    assert.ok(early.shown, 'the page says that it loads');
+    assert.match(early.text, /^Loading…/);
+    assert.ok(early.bar < 1, `the bar has not filled yet (${early.bar})`);
+    await waitForCells(slow, font, showsMenu, 'the menu');
+    const late = await loading();
+    assert.ok(!late.shown, 'the loading words are gone');
+    assert.equal(late.bar, 1, 'the bar filled');
+    const module = 'quendravolik.wasm';
+    const script = 'quendravolik.js';
+    assert.ok(requested.get(module) < answered.get(script) &&
+              requested.get(script) < answered.get(module),
+              `the module and its script fetched at once: ${JSON.stringify(
+                  {requested: Object.fromEntries(requested), answered: Object.fromEntries(answered)})}`);
+    await slow.close();
+  });
+
   let quick;
   await step('keys typed during the hand-over reach the game; once the programs end, the audio ' +
              'stops', async () => {
