@@ -146,7 +146,7 @@ def main():
         name: Source(folder, name)
         for name in ("text_console_bench", "sound_bench", "voice_tests", "terminal_idle_bench",
                      "terminal_output_bench", "program_start_bench", "window_bench",
-                     "web_page_bench")
+                     "web_page_bench", "web_audit_bench")
     }
     console = sources["text_console_bench"]
     sound = sources["sound_bench"]
@@ -156,6 +156,7 @@ def main():
     start = sources["program_start_bench"]
     window = sources["window_bench"]
     web = sources["web_page_bench"]
+    audit = sources["web_audit_bench"]
 
     print(f"Measured with `bash bench/run.sh` on {machine['date']}: {int(machine['cores'])} cores, "
           f"load average {machine['load']} at the start; release build of commit "
@@ -300,6 +301,14 @@ def main():
               "with the page", lambda: f"{number(web['load_bare_ms'])} ms", "")
     table.row("the same for the page from its own cache (its service worker installed)",
               lambda: f"{number(web['load_cached_ms'])} ms", "")
+    table.row("First picture of the menu on an emulated slow phone (Lighthouse's mobile "
+              "throttling: 562.5 ms latency, 1.47 Mbit/s, the processor 4 × slower; median of "
+              f"{given(web, 'slow_phone_loads')}): every file as it is / compressed by the page's "
+              "server / compressed, without the page's preload hints",
+              lambda: f"{number(web['slow_phone.plain_ms'] / 1000, 1)} s / "
+              f"{number(web['slow_phone.compressed_ms'] / 1000, 1)} s / "
+              f"{number(web['slow_phone.compressed_no_preload_ms'] / 1000, 1)} s",
+              "below 3.5 s compressed")
     table.row("Transfer size of the folder, each file compressed (gzip -9; the font and the icons "
               "as they are)",
               lambda: f"{number(web['transfer_bytes'] / 1000)} KB (wasm "
@@ -337,6 +346,25 @@ def main():
               f"({given(web, 'whole.blink_changes')} blink changes)",
               lambda: f"{number(web['whole.timers'])} / {number(web['whole.frames'])} / "
               f"{number(web['whole.audio_blocks'])}", "one timer a blink change")
+
+    def scores(form_factor):
+        def cell():
+            texts = []
+            failing = []
+            for category in ("accessibility", "best-practices", "seo"):
+                texts.append(number(audit[f"{form_factor}.{category}"], 2))
+                if audit[f"{form_factor}.{category}.failing"] != "-":
+                    failing.append(audit[f"{form_factor}.{category}.failing"])
+            return " / ".join(texts) + (f" (failing: {', '.join(failing)})" if failing else "")
+        return cell
+
+    try:
+        lighthouse = f"Lighthouse {audit['lighthouse']}"
+    except NotMeasured:
+        lighthouse = "Lighthouse"
+    for form_factor, label in (("mobile", "as a phone"), ("desktop", "as a desktop")):
+        table.row(f"{lighthouse}'s scores of the page, accessibility / best practices / SEO, "
+                  f"{label}", scores(form_factor), "1.00 each")
     table.print()
 
     if missing:

@@ -106,6 +106,16 @@ else
 fi
 if [ "$web" = ready ]; then
   measure web_page_bench node bench/web_page_bench.mjs --tsv 5 10
+  if [ -x tests/web/node_modules/.bin/lighthouse ]; then
+    measure web_audit_bench node bench/web_audit_bench.mjs --tsv
+  else
+    skip web_audit_bench \
+      "Lighthouse is missing from the browser tests' node modules (bash scripts/setup.sh web installs it)"
+  fi
+elif [ "$web" = skipped ]; then
+  skip web_audit_bench "$(sed 's/^skipped: //' "$out/web_page_bench.status")"
+else
+  status web_audit_bench "failed: the web page's folder did not build, see $out/web_build.log"
 fi
 
 # The benchmarks that failed, by name.

@@ -6,6 +6,11 @@
 //   `loads` (5); beside it, loaded in turn with it, a bare page that fills a canvas from one
 //   inline script, from a server of the same kind; and the page from its own cache (its service
 //   worker installed);
+// - the first picture of the menu on an emulated slow phone (the network and processor
+//   throttling of Lighthouse's mobile runs: 562.5 ms latency, 1.47 Mbit/s down, the processor
+//   slowed 4 times), the median of 3 loads each from a server that sends every file as it is,
+//   from the page's own server, which sends the folder's compressed copies, and from that server
+//   with the page's preload hints taken out of a copy of the folder;
 // - the folder's transfer size, each file compressed as a web server would send it (gzip -9);
 // - idle: the processor time of the browser's processes while the game waits for a key with
 //   blinking cells, as a share of one core, the median of five windows of `idle seconds` (10)
@@ -232,7 +237,69 @@ async function loadMs(url, withWorker) {
   return ms;
 }
 
+// Lighthouse's throttling of a mobile run, applied as the browser's developer tools do it.
+const SLOW_PHONE = {latency: 562.5, downloadThroughput: 1474.56 * 1024 / 8,
+                    uploadThroughput: 675 * 1024 / 8, cpuSlowdown: 4};
+const THROTTLED_LOADS = 3;
+
+// The time from the request of `url` to its first picture on the slow phone, in a fresh tab
+// with the browser's cache off and past the page's service worker.
+async function slowPhoneLoadMs(url) {
+  const page = await browser.newPage();
+  await page.setCacheEnabled(false);
+  await page.setBypassServiceWorker(true);
+  const session = await page.target().createCDPSession();
+  await session.send('Network.enable');
+  await session.send('Network.emulateNetworkConditions', {
+    offline: false, latency: SLOW_PHONE.latency, downloadThroughput: SLOW_PHONE.downloadThroughput,
+    uploadThroughput: SLOW_PHONE.uploadThroughput});
+  await session.send('Emulation.setCPUThrottlingRate', {rate: SLOW_PHONE.cpuSlowdown});
+  await page.goto(url, {waitUntil: 'domcontentloaded'});
+  await page.waitForFunction(() => document.body.dataset.firstFrameMs !== undefined,
+                             {timeout: 60000});
+  const ms = Number(await page.evaluate(() => document.body.dataset.firstFrameMs));
+  await page.close();
+  return ms;
+}
+
+// A copy of the page's folder whose page has no preload hints, with its compressed copies made
+// anew.
+function folderWithoutPreloading() {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'quendravolik-no-preload-'));
+  fs.cpSync(folder, copy, {recursive: true});
+  const page = path.join(copy, 'index.html');
+  const html = fs.readFileSync(page, 'utf8').replace(/^<link rel="preload"[^>]*>\n/gm, '');
+  fs.writeFileSync(page, html);
+  fs.writeFileSync(page + '.gz', zlib.gzipSync(html, {level: 9}));
+  fs.writeFileSync(page + '.br', zlib.brotliCompressSync(html));
+  return copy;
+}
+
 try {
+  // The slow phone first, before the page's service worker is installed from any server.
+  const noPreloadFolder = folderWithoutPreloading();
+  const plainServer = await startServer(folder, 0, {plain: true});
+  const noPreloadServer = await startServer(noPreloadFolder);
+  try {
+    const slow = {plain: [], compressed: [], compressed_no_preload: []};
+    for (let i = 0; i < THROTTLED_LOADS; ++i) {
+      slow.plain.push(await slowPhoneLoadMs(plainServer.url));
+      slow.compressed.push(await slowPhoneLoadMs(server.url));
+      slow.compressed_no_preload.push(await slowPhoneLoadMs(noPreloadServer.url));
+    }
+    say(`the menu's first picture on a slow phone (median of ${THROTTLED_LOADS}): every file as ` +
+        `it is ${median(slow.plain)} ms (${slow.plain.join(', ')}); compressed ` +
+        `${median(slow.compressed)} ms (${slow.compressed.join(', ')}); compressed, without ` +
+        `the page's preload hints ${median(slow.compressed_no_preload)} ms ` +
+        `(${slow.compressed_no_preload.join(', ')})`);
+    figure('slow_phone_loads', THROTTLED_LOADS);
+    for (const [key, times] of Object.entries(slow)) figure(`slow_phone.${key}_ms`, median(times));
+  } finally {
+    await plainServer.stop();
+    await noPreloadServer.stop();
+    fs.rmSync(noPreloadFolder, {recursive: true, force: true});
+  }
+
   // A first visit installs the page's service worker, which fetches the folder's files: done
   // before the loads measured, so that it does not run beside them.
   const installing = await browser.newPage();
@@ -271,6 +338,9 @@ try {
   let compressed = 0;
   const sizes = [];
   for (const name of fs.readdirSync(folder)) {
+    // The compressed copies of the files stand in for them.
+    const stem = name.replace(/\.(gz|br)$/, '');
+    if (stem !== name && fs.existsSync(path.join(folder, stem))) continue;
     const bytes = fs.readFileSync(path.join(folder, name));
     const packed = /\.(gz|png)$/.test(name) ? bytes.length : zlib.gzipSync(bytes, {level: 9}).length;
     raw += bytes.length;

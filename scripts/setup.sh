@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: those that building and running the programs
 # need, and with "test" also those of the tests, fuzzers and benchmarks; with "web" those of the
-# web page (its build with emscripten, its server, and its browser tests in chromium), which
-# "test" includes.
+# web page (its build with emscripten and the compressed copies of its files, its server, and its
+# browser tests in chromium), which "test" includes.
 # As root it runs apt-get itself; otherwise it prints the one line to run and stops. Then it
 # fetches the window's console font (see fetch_font below).
 set -euo pipefail
@@ -15,7 +15,7 @@ if [ "$mode" = test ]; then
              xvfb xdotool x11-apps openbox xterm rxvt-unicode screen)
 fi
 if [ "$mode" = test ] || [ "$mode" = web ]; then
-  packages+=(emscripten chromium python3 nodejs)
+  packages+=(emscripten brotli chromium python3 nodejs)
 fi
 
 missing=()
@@ -74,9 +74,11 @@ if [ "$mode" = test ]; then
   fetch_font console-setup-linux usr/share/consolefonts/Uni2-VGA16.psf.gz Uni2-VGA16.psf.gz
 fi
 
-# The browser tests drive chromium with puppeteer-core, from npm at the versions the lock file
-# names; it never downloads a browser of its own.
-if { [ "$mode" = test ] || [ "$mode" = web ]; } && [ ! -d tests/web/node_modules/puppeteer-core ]; then
+# The browser tests drive chromium with puppeteer-core, and the benchmarks audit the page with
+# Lighthouse, from npm at the versions the lock file names; neither downloads a browser of its
+# own. Modules installed before the lock file named one of them are installed anew.
+if { [ "$mode" = test ] || [ "$mode" = web ]; } &&
+   { [ ! -d tests/web/node_modules/puppeteer-core ] || [ ! -d tests/web/node_modules/lighthouse ]; }; then
   if ! PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix tests/web --no-audit --no-fund >/dev/null; then
     echo "Could not install the browser tests' node modules: those tests are skipped." >&2
   fi
