@@ -654,7 +654,7 @@ try {
     // A copy of the folder on a server of its own, which the step stops and starts again on the
     // same port (the same origin, so the same service worker and cache).
     const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'quendravolik-page-'));
-    fs.cpSync(folder, copy, {recursive: true});
+    fs.cpSync(folder, copy, {recursive: true, preserveTimestamps: true});
     let copyServer = await startServer(copy);
     const offline = await browser.newPage();
     offline.on('pageerror', (error) => errors.push(`offline: ${error.message}`));
@@ -729,6 +729,9 @@ try {
         return names.length === 1 && (await (await caches.open(names[0])).keys()).length === count;
       }, {}, files);
       const [first] = await cachedFiles();
+      // The worker keeps what the server sent: the module as the server compressed it.
+      assert.match(await offline.evaluate(async () => (await caches.match('quendravolik.wasm'))
+          .headers.get('Content-Encoding')), /^(br|gzip)$/, 'the module kept as it came, compressed');
 
       // With the server gone, a reload plays: the menu, the game, a right answer.
       await copyServer.stop();
