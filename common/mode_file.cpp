@@ -51,6 +51,7 @@ void hand_over_to_game(Runtime& runtime, float play_mode) {
   ErrorTrap& trap = runtime.trap;
   SeqFiles& files = runtime.files;
   show_please_wait(runtime.console);
+  if (runtime.host.play_listener != nullptr) runtime.host.play_listener->please_wait_shown();
   trap.run_step(LINE_WRITE_MODE, [&] { files.write_number(MODE_FILE_NUMBER_MENU, play_mode); });
   trap.run_step(LINE_CLOSE_ALL_FILES, [&] { files.close_all_files(); });
   trap.run_step(LINE_START_GAME, [&] { trap.run_program(GAME_PROGRAM); });

@@ -29,9 +29,9 @@ void show_please_wait(TextConsole& console);
 // a step under the error trap; returns the value read.
 float read_mode_file(Runtime& runtime);
 
-// The menu's side: shows "Please Wait!", then writes `play_mode` to file 1 (the mode file, open
-// since the menu's start), closes all files and starts "dovex", each as a step under the error
-// trap. A start that the handler gives up ends the program.
+// The menu's side: shows "Please Wait!" (told to the host's listener of play), then writes
+// `play_mode` to file 1 (the mode file, open since the menu's start), closes all files and starts
+// "dovex", each as a step under the error trap. A start that the handler gives up ends the program.
 [[noreturn]] void hand_over_to_game(Runtime& runtime, float play_mode);
 
 }  // namespace qv

@@ -67,6 +67,8 @@ void handle_game_error(Game& game) {
     rows = {error_text(game.state.error_code), GIVE_UP_PROMPT};
   }
   print_rows(console, rows);
+  game.tell_listeners(
+      [&](PlayListener& listener) { listener.error_shown(game.state.error_code, rows); });
 
   console.locate(std::nullopt, std::nullopt, 1, 2, 10);
   // Any key will do; it is taken and thrown away, whatever it means elsewhere.

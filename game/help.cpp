@@ -4,6 +4,8 @@
 #include <array>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/glyphs.h"
 #include "game/game.h"
@@ -89,6 +91,18 @@ constexpr HelpLine PAGE_THREE[] = {
 };
 
 constexpr int PROMPT_COLUMN = 23;
+constexpr std::string_view PROMPT_TEXT = "F1 to continue :";
+
+// The help pages in the order F1 shows them, each with its lines.
+struct HelpPage {
+  int page;
+  std::span<const HelpLine> lines;
+};
+constexpr std::array<HelpPage, 3> HELP_PAGES = {{
+    {PAGE_HELP1, PAGE_ONE},
+    {PAGE_HELP2, PAGE_TWO},
+    {PAGE_HELP3, PAGE_THREE},
+}};
 
 // Makes `page` the drawing page (the title stays shown), clears it and prints `lines` from
 // row 1, setting each colour where it changes.
@@ -111,10 +125,20 @@ void draw_help_text(TextConsole& console, int page, std::span<const HelpLine> li
 void print_prompt(TextConsole& console) {
   console.set_color(BLUE, BLACK);
   console.print_tab(PROMPT_COLUMN);
-  console.print_text("F1 to continue :", LineEnd::No);
+  console.print_text(PROMPT_TEXT, LineEnd::No);
   console.set_color(BLINKING + YELLOW, BLACK);
   console.print_text(char_of(FULL_BLOCK), LineEnd::No);
   console.set_color(GREEN, BLACK);
+}
+
+// Tells the listeners of play that help page `number` (from 1) shows, with its rows of text.
+void tell_help_page(Game& game, int number, std::span<const HelpLine> lines) {
+  std::vector<std::string_view> texts;
+  for (const HelpLine& line : lines) {
+    if (*line.text != '\0') texts.emplace_back(line.text);
+  }
+  texts.push_back(PROMPT_TEXT);
+  game.tell_listeners([&](PlayListener& listener) { listener.help_page_shown(number, texts); });
 }
 
 // Waits for F1 on the page shown; every other key only beeps.
@@ -144,11 +168,14 @@ void draw_help_pages(Game& game) {
 
 void show_help(Game& game) {
   TextConsole& console = game.console();
-  for (const int page : {PAGE_HELP1, PAGE_HELP2, PAGE_HELP3}) {
-    console.select_pages(page, page);
+  int number = 0;
+  for (const HelpPage& help : HELP_PAGES) {
+    console.select_pages(help.page, help.page);
+    tell_help_page(game, ++number, help.lines);
     wait_for_help_key(game);
   }
   console.select_pages(PAGE_GAME, PAGE_GAME);
+  game.tell_listeners([](PlayListener& listener) { listener.help_closed(); });
 }
 
 }  // namespace qv

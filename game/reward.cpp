@@ -112,11 +112,13 @@ void erase_working_notice(Game& game) {
 }
 
 Next play_reward(Game& game) {
+  game.tell_listeners([](PlayListener& listener) { listener.reward_started(); });
   play_reward_tune(game);
   seed_from_clock(game);
   game.state.box_color = draw_below(game, 15) + 1;
   game.trap().run_step(LINE_CLOSE_ALL_FILES, [&] { game.files().close_all_files(); });
   show_working_notice(game);
+  game.tell_listeners([](PlayListener& listener) { listener.working_notice_shown(); });
   load_reward_tune(game);
   game.console().pause_seconds(1);
   erase_working_notice(game);

@@ -1,6 +1,8 @@
 // The SCORE box and the count box: the share of finished problems answered right, as a whole
 // percentage, and the number of problems finished.
 
+#include <cmath>
+
 #include "game/game.h"
 
 namespace qv {
@@ -24,6 +26,11 @@ void update_score(Game& game) {
   console.set_color(GREEN, RED);
   console.locate(9, 32);
   console.print_number("###", state.answered_count, LineEnd::Yes);
+
+  // The numbers as the boxes show them: rounded on their decimal digits, a half upwards.
+  const ShownScore score{.percent = static_cast<int>(std::lround(state.score_percent)),
+                         .answered_count = static_cast<int>(std::lround(state.answered_count))};
+  game.tell_listeners([&score](PlayListener& listener) { listener.score_shown(score); });
 }
 
 }  // namespace qv

@@ -140,6 +140,7 @@ void refuse_choice(Menu& menu) {
     console.set_color(BLINKING + RED, BLACK);
     console.print_text(INVALID_CHOICE_TEXT, LineEnd::Yes);
   });
+  menu.tell_listener([](PlayListener& listener) { listener.choice_refused(INVALID_CHOICE_TEXT); });
   // Keys typed now are queued and dropped below: the pause does not end on them.
   sleep_until(menu.clock(), menu.clock().now() + INVALID_CHOICE_PAUSE);
   menu.trap().run_step(LINE_ERASE_MESSAGE, [&] {
@@ -190,6 +191,8 @@ void await_choice(Menu& menu) {
   MenuState& state = menu.state;
   for (;;) {
     trap.run_step(LINE_PROMPT, [&] { show_prompt(menu); });
+    menu.tell_listener(
+        [](PlayListener& listener) { listener.menu_shown(MENU_CHOICES, PROMPT_TEXT); });
     state.menu_key = menu.console().next_key();
     state.menu_choice = static_cast<float>(value_of(state.menu_key));
     if (state.menu_choice >= 1 && state.menu_choice <= 4) break;
@@ -226,6 +229,9 @@ void handle_menu_error(Menu& menu) {
   console.set_color(BLINKING + RED, BLACK);
   menu.sound().tone(ERROR_TONE_HZ, ERROR_TONE_TICKS);
   console.print_text(state.error_message, LineEnd::No);
+  const std::string_view message = state.error_message;
+  menu.tell_listener(
+      [&](PlayListener& listener) { listener.error_shown(code, std::span(&message, 1)); });
   console.next_key();
   if (code != ERROR_PERMISSION_DENIED && code != ERROR_DISK_NOT_READY) trap.end_program();
   console.locate(message_row(state), to_whole(state.saved_col));

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ namespace qv {
 inline constexpr std::array<std::string_view, 5> MENU_ITEMS = {
     "1..addition problems", "2..subtraction problems", "3..mixed problems", "4..quit", "999"};
 inline constexpr std::string_view MENU_ITEMS_END = "999";
+// The items as the menu shows them: all but the end marker.
+inline constexpr std::span<const std::string_view> MENU_CHOICES =
+    std::span(MENU_ITEMS).first(MENU_ITEMS.size() - 1);
 
 inline constexpr std::string_view PROMPT_TEXT = "select ->:";
 inline constexpr std::string_view INVALID_CHOICE_TEXT = "SELECT 1, 2 , 3 OR 4 ONLY";
@@ -55,6 +59,12 @@ struct Menu {
   SeqFiles& files() { return runtime.files; }
   ErrorTrap& trap() { return runtime.trap; }
   Clock& clock() { return runtime.host.clock; }
+
+  // Tells the host's listener of play, when it has one, of an event: `tell` is called with it.
+  template <typename Tell>
+  void tell_listener(Tell tell) {
+    if (runtime.host.play_listener != nullptr) tell(*runtime.host.play_listener);
+  }
 };
 
 // Installs the error handler, creates or empties "mix.dat" as file 1, sets up the screen and

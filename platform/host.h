@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -435,9 +436,9 @@ class Launcher {
 };
 
 // ---------------------------------------------------------------------------------------------
-// PlayListener: what happens in the game, told in the game's own terms as it happens, for those
-// who follow play beside the screen: the progress record, a host's announcer for a screen reader,
-// the tests' log.
+// PlayListener: what happens in play, in the game and in the menu, told in the programs' own terms
+// as it happens, for those who follow play beside the screen: the progress record, a host's
+// announcer for a screen reader, the tests' log.
 
 // The problems a game poses, as the menu's choice gave them.
 enum class ProblemMix { Addition, Subtraction, Mixed };
@@ -468,11 +469,19 @@ struct GivenAnswer {
   friend bool operator==(const GivenAnswer&, const GivenAnswer&) = default;
 };
 
+// The SCORE box and the count box as the game has just written them.
+struct ShownScore {
+  int percent = 0;         // the whole percentage the SCORE box shows, 0..100
+  int answered_count = 0;  // the problems finished, as the count box shows them
+  friend bool operator==(const ShownScore&, const ShownScore&) = default;
+};
+
 // Told of each event of play on the program's thread, right when it happens and before anything
-// that takes time follows it (a tune, a pause). A listener never changes what the child sees,
-// hears or types, and throws nothing but the host's ShutdownRequested. Each event does nothing
-// unless a listener takes it, so that listeners take only the events they need and new events can
-// be told to all.
+// that takes time follows it (a tune, a pause, a key wait). A listener never changes what the
+// child sees, hears or types, and throws nothing but the host's ShutdownRequested. Each event does
+// nothing unless a listener takes it, so that listeners take only the events they need and new
+// events can be told to all. Texts are the code page 437 bytes the screen shows, valid for the
+// call only.
 class PlayListener {
  public:
   virtual ~PlayListener() = default;
@@ -480,6 +489,27 @@ class PlayListener {
   virtual void problem_posed(const PosedProblem& /*problem*/) {}
   // `answer` was typed for the problem posed last, and judged.
   virtual void answer_given(const GivenAnswer& /*answer*/) {}
+  // A problem was finished, and the two boxes show `score`.
+  virtual void score_shown(const ShownScore& /*score*/) {}
+  // The top rung was answered right: the reward tune begins.
+  virtual void reward_started() {}
+  // "Working!" shows while the next reward tune is loaded.
+  virtual void working_notice_shown() {}
+  // Help page `number` (1..3) is shown, its rows of text `lines` (empty rows left out, its prompt
+  // last); the game waits for F1.
+  virtual void help_page_shown(int /*number*/, std::span<const std::string_view> /*lines*/) {}
+  // The help pages have been paged through: the game page is back, with its problem waiting.
+  virtual void help_closed() {}
+  // Error `error_number` is explained by `lines` (none for an error the page has no words for),
+  // and a key is awaited.
+  virtual void error_shown(int /*error_number*/, std::span<const std::string_view> /*lines*/) {}
+  // The menu shows its `choices` and waits for a key at `prompt`.
+  virtual void menu_shown(std::span<const std::string_view> /*choices*/,
+                          std::string_view /*prompt*/) {}
+  // The menu refused a key with `message`; its prompt comes back after a pause.
+  virtual void choice_refused(std::string_view /*message*/) {}
+  // "Please Wait!" shows while one program gives way to the other, and at the game's start.
+  virtual void please_wait_shown() {}
 };
 
 // Whether the game keeps the progress record in the folder of its files.

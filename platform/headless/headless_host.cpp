@@ -4,6 +4,9 @@
 #include <array>
 #include <cassert>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <variant>
 
 #include "platform/look/cp437.h"
 
@@ -149,6 +152,93 @@ std::string page_dump(const PageCells& cells) {
     out << (row < 10 ? " " : "") << row << " |" << page_text(cells, row) << "|\n";
   }
   return out.str();
+}
+
+namespace {
+
+// The UTF-8 text of the code page 437 bytes of `text`.
+std::string utf8_of_bytes(std::string_view text) {
+  std::string out;
+  for (const char byte : text) out += cp437_to_utf8(static_cast<std::uint8_t>(byte));
+  return out;
+}
+
+std::string notice_name(const ShownNotice& notice) {
+  switch (notice.kind) {
+    case ShownNotice::Kind::Reward:
+      return "reward";
+    case ShownNotice::Kind::WorkingNotice:
+      return "Working!";
+    case ShownNotice::Kind::HelpPage:
+      return "help page " + std::to_string(notice.number);
+    case ShownNotice::Kind::HelpClosed:
+      return "help closed";
+    case ShownNotice::Kind::Error:
+      return "error " + std::to_string(notice.number);
+    case ShownNotice::Kind::Menu:
+      return "menu";
+    case ShownNotice::Kind::ChoiceRefused:
+      return "choice refused";
+    case ShownNotice::Kind::PleaseWait:
+      return "Please Wait!";
+  }
+  return "?";
+}
+
+std::string meaning_name(AnswerMeaning meaning) {
+  switch (meaning) {
+    case AnswerMeaning::Right:
+      return "right";
+    case AnswerMeaning::FirstWrong:
+      return "first wrong";
+    case AnswerMeaning::SecondWrong:
+      return "second wrong";
+  }
+  return "?";
+}
+
+}  // namespace
+
+std::string describe(const PlayEvent& event) {
+  if (const auto* problem = std::get_if<PosedProblem>(&event)) {
+    return "problem " + std::to_string(problem->first_number) + problem->operation +
+           std::to_string(problem->second_number) + " on rung " + std::to_string(problem->rung);
+  }
+  if (const auto* answer = std::get_if<GivenAnswer>(&event)) {
+    return "answer " + std::to_string(answer->digit) + " at try " +
+           std::to_string(answer->try_number) + ": " + meaning_name(answer->meaning);
+  }
+  if (const auto* score = std::get_if<ShownScore>(&event)) {
+    return "score " + std::to_string(score->percent) + "% of " +
+           std::to_string(score->answered_count);
+  }
+  const auto& notice = std::get<ShownNotice>(event);
+  std::string out = notice_name(notice);
+  for (std::size_t index = 0; index < notice.lines.size(); ++index) {
+    out += (index == 0 ? ": " : " | ") + notice.lines[index];
+  }
+  return out;
+}
+
+void HeadlessPlayLog::menu_shown(std::span<const std::string_view> choices,
+                                 std::string_view prompt) {
+  std::vector<std::string_view> lines(choices.begin(), choices.end());
+  lines.push_back(prompt);
+  notice(ShownNotice::Kind::Menu, 0, lines);
+}
+
+std::vector<std::string> HeadlessPlayLog::descriptions() const {
+  std::vector<std::string> out;
+  out.reserve(events_.size());
+  for (const PlayEvent& event : events_) out.push_back(describe(event));
+  return out;
+}
+
+void HeadlessPlayLog::notice(ShownNotice::Kind kind, int number,
+                             std::span<const std::string_view> lines) {
+  ShownNotice shown{.kind = kind, .number = number, .lines = {}};
+  for (const std::string_view line : lines) shown.lines.push_back(utf8_of_bytes(line));
+  events_.emplace_back(std::move(shown));
 }
 
 }  // namespace qv

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -156,19 +158,62 @@ class HeadlessToneLog final : public ToneListener {
   std::vector<std::int64_t> bells_;
 };
 
-// One event of play as the game told it.
-using PlayEvent = std::variant<PosedProblem, GivenAnswer>;
+// An event of play that shows a page or a notice, as the log keeps it: which one, its number (the
+// help page's 1..3, the error's number; 0 for the others) and its lines in UTF-8 (the menu's
+// choices, then its prompt).
+struct ShownNotice {
+  enum class Kind {
+    Reward,
+    WorkingNotice,
+    HelpPage,
+    HelpClosed,
+    Error,
+    Menu,
+    ChoiceRefused,
+    PleaseWait,
+  };
+  Kind kind = Kind::PleaseWait;
+  int number = 0;
+  std::vector<std::string> lines;
+  friend bool operator==(const ShownNotice&, const ShownNotice&) = default;
+};
 
-// Records what the game tells of its play, in order, for assertions.
+// One event of play as the program told it.
+using PlayEvent = std::variant<PosedProblem, GivenAnswer, ShownScore, ShownNotice>;
+
+// `event` in a line for a person: "problem 3+4 on rung 1", "answer 7 at try 1: right",
+// "score 100% of 1", "help page 2: the right number of the problem. | ...", "Please Wait!".
+std::string describe(const PlayEvent& event);
+
+// Records what the programs tell of their play, in order, for assertions.
 class HeadlessPlayLog final : public PlayListener {
  public:
   void problem_posed(const PosedProblem& problem) override { events_.emplace_back(problem); }
   void answer_given(const GivenAnswer& answer) override { events_.emplace_back(answer); }
+  void score_shown(const ShownScore& score) override { events_.emplace_back(score); }
+  void reward_started() override { notice(ShownNotice::Kind::Reward); }
+  void working_notice_shown() override { notice(ShownNotice::Kind::WorkingNotice); }
+  void help_page_shown(int number, std::span<const std::string_view> lines) override {
+    notice(ShownNotice::Kind::HelpPage, number, lines);
+  }
+  void help_closed() override { notice(ShownNotice::Kind::HelpClosed); }
+  void error_shown(int error_number, std::span<const std::string_view> lines) override {
+    notice(ShownNotice::Kind::Error, error_number, lines);
+  }
+  void menu_shown(std::span<const std::string_view> choices, std::string_view prompt) override;
+  void choice_refused(std::string_view message) override {
+    notice(ShownNotice::Kind::ChoiceRefused, 0, std::span(&message, 1));
+  }
+  void please_wait_shown() override { notice(ShownNotice::Kind::PleaseWait); }
 
   const std::vector<PlayEvent>& events() const { return events_; }
+  // Every event described, in order.
+  std::vector<std::string> descriptions() const;
   void clear() { events_.clear(); }
 
  private:
+  void notice(ShownNotice::Kind kind, int number = 0, std::span<const std::string_view> lines = {});
+
   std::vector<PlayEvent> events_;
 };
 

@@ -3,6 +3,7 @@
 // A child on the headless world who plays a whole game by a plan: each problem answered right or
 // wrong, a set time after it appeared, as the game tells the problems; and what the child saw.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,8 +22,8 @@ struct PlannedAnswer {
 using PlannedProblem = std::vector<PlannedAnswer>;
 
 // Listens to the game as the host's listener: types the answers of the plan's next problem when
-// a problem appears, and logs what the game tells. Once the plan is done no key comes, and the
-// game's next wait for a key ends the run.
+// a problem appears, and logs every event the game tells. Once the plan is done no key comes, and
+// the game's next wait for a key ends the run.
 class AnsweringChild final : public PlayListener {
  public:
   AnsweringChild(World& world, std::vector<PlannedProblem> plan)
@@ -41,11 +42,34 @@ class AnsweringChild final : public PlayListener {
     ++next_;
   }
   void answer_given(const GivenAnswer& answer) override { log.answer_given(answer); }
+  void score_shown(const ShownScore& score) override {
+    log.score_shown(score);
+    // The SCORE box's digits and the count box's, as the screen shows them.
+    const PageCells& shown = world_.screen.shown();
+    scores_seen.push_back(text_at(shown, 5, 31, 3) + "|" + text_at(shown, 9, 32, 3));
+  }
+  void reward_started() override { log.reward_started(); }
+  void working_notice_shown() override {
+    log.working_notice_shown();
+    notices_seen.push_back(text_at(world_.screen.shown(), 17, 30, 8));
+  }
+  void help_page_shown(int number, std::span<const std::string_view> lines) override {
+    log.help_page_shown(number, lines);
+  }
+  void help_closed() override { log.help_closed(); }
+  void error_shown(int error_number, std::span<const std::string_view> lines) override {
+    log.error_shown(error_number, lines);
+  }
+  void please_wait_shown() override { log.please_wait_shown(); }
 
   // What the game told, in order.
   HeadlessPlayLog log;
   // The posed problem's rung as it stood on the screen when the game told of it: "7║+║2".
   std::vector<std::string> rungs_seen;
+  // The SCORE box's and the count box's digits when the game told of the score: "100|  1".
+  std::vector<std::string> scores_seen;
+  // Row 17 from column 30 when the game told of its "Working!" notice.
+  std::vector<std::string> notices_seen;
 
  private:
   World& world_;

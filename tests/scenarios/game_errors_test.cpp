@@ -113,6 +113,18 @@ TEST_P(GameErrorPages, AfterAKeyLeaveABlankPageAndTheGamePageAndRetryOrGiveUpThe
   EXPECT_EQ(console.read_key(), "") << "the key was not consumed";
 }
 
+TEST_P(GameErrorPages, AreToldToTheListenersOfPlayWithTheirNumberAndTheRowsTheyShow) {
+  const ErrorPage& page = GetParam();
+  game->listeners = {&world.plays, nullptr};
+  world.press_after(seconds(2), character_key(' '));
+  fail_once(page.number);
+
+  const PlayEvent told =
+      ShownNotice{.kind = ShownNotice::Kind::Error, .number = page.number, .lines = page.rows};
+  EXPECT_EQ(world.plays.events(), std::vector<PlayEvent>{told})
+      << ::testing::PrintToString(world.plays.descriptions());
+}
+
 INSTANTIATE_TEST_SUITE_P(GameErrors, GameErrorPages, ::testing::ValuesIn(error_pages()),
                          [](const ::testing::TestParamInfo<ErrorPage>& case_info) {
                            return "Error" + std::to_string(case_info.param.number);
