@@ -30,6 +30,12 @@ constexpr char32_t cp437_to_unicode(std::uint8_t code) {
   return code;
 }
 
+// Whether `code` is a glyph that only draws, and says nothing to a reader: the shades, the frame
+// and line glyphs and the blocks (176..223), and the small square (254).
+constexpr bool cp437_only_draws(std::uint8_t code) {
+  return (code >= 176 && code <= 223) || code == 254;
+}
+
 // The code page 437 code that shows `character`, or -1 when none does.
 constexpr int unicode_to_cp437(char32_t character) {
   if (character >= 32 && character < 127) return static_cast<int>(character);
