@@ -147,6 +147,15 @@ TEST(WebAnnouncer, EachEventOfPlayIsSaidInWords) {
   }
 }
 
+TEST(WebAnnouncer, PleaseWaitIsSaidOnceForTheMenusNoticeAndTheGamesOneAfterIt) {
+  Announced announced;
+  announced.announcer.please_wait_shown();
+  announced.announcer.please_wait_shown();
+  announced.announcer.problem_posed({.first_number = 3, .operation = '+', .second_number = 4});
+  announced.announcer.please_wait_shown();
+  EXPECT_EQ(announced.said, (std::vector<std::string>{"Please wait!", "3 plus 4", "Please wait!"}));
+}
+
 TEST(WebAnnouncer, TheCountIsThatOfTheLastProblemUntilTheGameGivesWay) {
   Announced announced;
   WebAnnouncer& announcer = announced.announcer;

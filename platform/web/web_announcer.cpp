@@ -34,6 +34,8 @@ std::string small_when_capitals(std::string word) {
   return word;
 }
 
+constexpr std::string_view PLEASE_WAIT_WORDS = "Please wait!";
+
 // `count` squares, in words: "no squares", "1 square", "7 squares".
 std::string squares(int count) {
   if (count == 0) return "no squares";
@@ -125,71 +127,77 @@ std::string counting_words(const PosedProblem& problem) {
 
 WebAnnouncer::WebAnnouncer(Say say) : say_(std::move(say)) {}
 
+void WebAnnouncer::say(std::string words) {
+  say_(words);
+  last_said_ = std::move(words);
+}
+
 void WebAnnouncer::problem_posed(const PosedProblem& problem) {
   problem_ = problem;
-  say_(problem_words(problem));
+  say(problem_words(problem));
 }
 
 void WebAnnouncer::answer_given(const GivenAnswer& answer) {
   const std::string digit = std::to_string(answer.digit);
   switch (answer.meaning) {
     case AnswerMeaning::Right:
-      say_(digit + ", right");
+      say(digit + ", right");
       return;
     case AnswerMeaning::FirstWrong:
-      say_(digit + ", try again");
+      say(digit + ", try again");
       return;
     case AnswerMeaning::SecondWrong:
-      say_(problem_ ? digit + ", the answer is " + std::to_string(problem_->right_answer) : digit);
+      say(problem_ ? digit + ", the answer is " + std::to_string(problem_->right_answer) : digit);
       return;
   }
 }
 
 void WebAnnouncer::score_shown(const ShownScore& score) {
-  say_("score " + std::to_string(score.percent) + " percent, " +
-       std::to_string(score.answered_count) +
-       (score.answered_count == 1 ? " problem" : " problems") + " answered");
+  say("score " + std::to_string(score.percent) + " percent, " +
+      std::to_string(score.answered_count) +
+      (score.answered_count == 1 ? " problem" : " problems") + " answered");
 }
 
 void WebAnnouncer::reward_started() {
-  say_("You reached the top! Here is a song.");
+  say("You reached the top! Here is a song.");
 }
 
 void WebAnnouncer::working_notice_shown() {
-  say_("Working!");
+  say("Working!");
 }
 
 void WebAnnouncer::help_page_shown(int number, std::span<const std::string_view> lines) {
-  say_("Help page " + std::to_string(number) + " of 3. " + spoken_lines(lines));
+  say("Help page " + std::to_string(number) + " of 3. " + spoken_lines(lines));
 }
 
 void WebAnnouncer::help_closed() {
-  say_(problem_ ? "Back to the game: " + problem_words(*problem_) : "Back to the game");
+  say(problem_ ? "Back to the game: " + problem_words(*problem_) : "Back to the game");
 }
 
 void WebAnnouncer::error_shown(int /*error_number*/, std::span<const std::string_view> lines) {
   const std::string words = spoken_lines(lines);
-  say_(words.empty() ? "Something went wrong. Press any key." : words);
+  say(words.empty() ? "Something went wrong. Press any key." : words);
 }
 
 void WebAnnouncer::menu_shown(std::span<const std::string_view> choices, std::string_view prompt) {
   problem_.reset();
   std::string words;
   for (const std::string_view choice : choices) words += spoken_line(choice) + ". ";
-  say_(words + spoken_line(prompt));
+  say(words + spoken_line(prompt));
 }
 
 void WebAnnouncer::choice_refused(std::string_view message) {
-  say_(spoken_line(message));
+  say(spoken_line(message));
 }
 
 void WebAnnouncer::please_wait_shown() {
   problem_.reset();
-  say_("Please wait!");
+  // The game shows the notice again as it starts, where the menu has just shown it.
+  if (last_said_ != PLEASE_WAIT_WORDS) say(std::string(PLEASE_WAIT_WORDS));
 }
 
 void WebAnnouncer::count_squares() {
-  say_(problem_ ? counting_words(*problem_) : "There are no squares to count now.");
+  say(problem_ ? counting_words(*problem_) : "There are no squares to count now.");
 }
 
 }  // namespace qv

@@ -46,9 +46,13 @@ class WebAnnouncer final : public PlayListener {
   void count_squares();
 
  private:
+  // Hands `words` to say_, noting them as the last words said.
+  void say(std::string words);
+
   Say say_;
   // The problem posed last, until the game gives way to the menu.
   std::optional<PosedProblem> problem_;
+  std::string last_said_;
 };
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include "platform/posix/local_time.h"
 #include "platform/sound/square_wave_synth.h"
 #include "platform/web/web_keys.h"
+#include "platform/web/web_screen_text.h"
 
 // The browser side (web_host_library.js).
 extern "C" {
@@ -26,6 +27,8 @@ void qv_web_load_files(qv::MemoryFileSystem* files);
 void qv_web_keep_file(const char* name, const char* data, int size, int unchanged);
 int qv_web_audio_available();
 void qv_web_host_closed();
+void qv_web_screen_text(const char* text);
+void qv_web_announce(const char* words);
 void qv_web_audio_open(qv::WebToneOutput* output, int sample_rate_hz, int frames);
 void qv_web_audio_wake();
 void qv_web_audio_close(qv::WebToneOutput* output);
@@ -166,12 +169,14 @@ WebHost::WebHost(MemoryFileSystem files, const ConsoleFont& font, std::vector<st
       launcher_(std::move(programs)),
       raster_(std::make_unique<CellRaster>(font)),
       tone_output_(qv_web_audio_available() != 0 ? std::make_unique<WebToneOutput>() : nullptr),
+      announcer_([](const std::string& words) { qv_web_announce(words.c_str()); }),
       host_{.clock = *this,
             .screen = *this,
             .keys = *this,
             .tone_output = tone_output_.get(),
             .files = files_,
             .launcher = launcher_,
+            .play_listener = &announcer_,
             .keep_progress = KeepProgress::Yes},
       canvas_step_(std::max(1, qv_web_canvas_step())) {
   qv_web_ready(this);
@@ -228,10 +233,14 @@ void WebHost::wake() {
 
 void WebHost::show(const PageCells& cells) {
   shown_ = &cells;
+  text_stale_ = true;
 }
 
-// The page is compared with what the canvas shows at every repaint.
-void WebHost::page_changed() {}
+// The page is compared with what the canvas shows at every repaint; its text is read again at the
+// next one.
+void WebHost::page_changed() {
+  text_stale_ = true;
+}
 
 void WebHost::cursor_changed(const CursorView& cursor) {
   cursor_ = cursor;
@@ -247,6 +256,7 @@ void WebHost::bell() {}
 void WebHost::restore() {
   shown_ = nullptr;
   cursor_ = CursorView{};
+  text_stale_ = true;
   repaint();
 }
 
@@ -293,6 +303,13 @@ void WebHost::repaint() {
   for (const ChangedRun& run : runs) {
     present_pixels(run.first_column * CELL_WIDTH_PX, run.row * CELL_HEIGHT_PX,
                    (run.last_column - run.first_column + 1) * CELL_WIDTH_PX, CELL_HEIGHT_PX);
+  }
+  if (std::exchange(text_stale_, false)) {
+    std::string text = screen_text(cells);
+    if (text != screen_text_) {
+      screen_text_ = std::move(text);
+      qv_web_screen_text(screen_text_.c_str());
+    }
   }
 }
 
@@ -349,6 +366,10 @@ EMSCRIPTEN_KEEPALIVE void qv_web_audio_mute(qv::WebToneOutput* output, int muted
 
 EMSCRIPTEN_KEEPALIVE void qv_web_set_canvas_step(qv::WebHost* host, int step) {
   host->set_canvas_step(step);
+}
+
+EMSCRIPTEN_KEEPALIVE void qv_web_count_squares(qv::WebHost* host) {
+  host->count_squares();
 }
 
 // The scale of the page in an area of the screen, by the rule of the window's full screen too.

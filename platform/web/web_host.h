@@ -2,7 +2,8 @@
 
 // The host in a web page (WebAssembly): the page drawn by the cell rasteriser onto a canvas, the
 // keys of the page's keyboard and touch pad, the sound card through Web Audio, the program folder
-// in memory, and both programs in the one page. A wait suspends the program (the browser's event
+// in memory, and both programs in the one page. For a screen reader the page also holds the shown
+// page as text and says what happens in play. A wait suspends the program (the browser's event
 // loop runs on) and resumes it on a key, a wake or the deadline.
 
 #include <deque>
@@ -15,6 +16,7 @@
 #include "platform/keyboard/key_table.h"
 #include "platform/pixels/cell_raster.h"
 #include "platform/pixels/psf_font.h"
+#include "platform/web/web_announcer.h"
 #include "platform/web/web_files.h"
 #include "platform/web/web_launcher.h"
 
@@ -73,11 +75,15 @@ class WebHost final : public Display {
   // pixels (at least 1), as the page's canvas now has them; the page scales the canvas from there.
   void set_canvas_step(int step);
 
+  // The page's "count" button: says what the counting squares of the last problem show.
+  void count_squares() { announcer_.count_squares(); }
+
  private:
   // The host of the page's `files` and `programs`, drawing with `font`; open() makes it.
   WebHost(MemoryFileSystem files, const ConsoleFont& font, std::vector<std::string> programs);
 
-  // Brings the canvas up to date with the shown page, the blink phase and the cursor.
+  // Brings the canvas up to date with the shown page, the blink phase and the cursor, and the
+  // page's text with the shown page when that may have changed.
   void repaint();
   // Hands the rectangle of the page's pixels given (in page pixels) to the canvas, magnified.
   void present_pixels(int x_px, int y_px, int width_px, int height_px);
@@ -86,6 +92,8 @@ class WebHost final : public Display {
   PageLauncher launcher_;
   std::unique_ptr<CellRaster> raster_;
   std::unique_ptr<WebToneOutput> tone_output_;
+  // Says what happens in play in the page's live region: the host's listener of play.
+  WebAnnouncer announcer_;
   Host host_;
 
   const PageCells* shown_ = nullptr;
@@ -97,6 +105,10 @@ class WebHost final : public Display {
   // each, as the canvas takes them: only what changed, so that the browser copies no more.
   std::vector<std::uint32_t> presented_;
   bool blinking_ = false;  // something on the page changes with the blink phase
+  // The shown page's text as the page holds it, and whether the page may have changed since it
+  // was read: a blink phase changes no text, so a repaint for one reads nothing.
+  std::string screen_text_;
+  bool text_stale_ = true;
 
   std::deque<KeyPress> typed_;
   bool sleeping_ = false;

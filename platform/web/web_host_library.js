@@ -1,6 +1,8 @@
-// The browser side of the web host: the clock's suspended waits, the canvas, local storage and
-// Web Audio. The C++ side calls these functions; the page (index.html) calls the page functions
-// put on Module here (qvKeyDown, qvSetCanvasStep, qvStartAudio, qvMuteSound).
+// The browser side of the web host: the clock's suspended waits, the canvas, the page's text and
+// words for a screen reader, local storage and Web Audio. The C++ side calls these functions; the
+// page (index.html) calls the page functions put on Module here (qvKeyDown, qvSetCanvasStep,
+// qvCountSquares, qvStartAudio, qvMuteSound), and gives the page's own that they call
+// (qvScreenText, qvAnnounce).
 
 mergeInto(LibraryManager.library, {
   $qvWeb: {
@@ -58,6 +60,8 @@ mergeInto(LibraryManager.library, {
     qvWeb.host = host;
     Module['qvKeyDown'] = qvWeb.keyDown;
     Module['qvSetCanvasStep'] = function(step) { _qv_web_set_canvas_step(host, step); };
+    // Called directly too: the words it says go to the page at once, even during a wait.
+    Module['qvCountSquares'] = function() { _qv_web_count_squares(host); };
     Module['qvProgramMs'] = function() { return qvWeb.programMs; };
     // Keys typed while the page loaded are the program's first keys.
     var early = Module['qvEarlyKeys'] || [];
@@ -72,6 +76,17 @@ mergeInto(LibraryManager.library, {
     qvWeb.imageData = null;
     Module['qvKeyDown'] = null;
     Module['qvSetCanvasStep'] = null;
+    Module['qvCountSquares'] = null;
+  },
+
+  // The shown page's text, its rows parted by line feeds, whenever it changes.
+  qv_web_screen_text: function(text) {
+    if (Module['qvScreenText']) Module['qvScreenText'](UTF8ToString(text));
+  },
+
+  // Words said of play, one sentence at a time.
+  qv_web_announce: function(words) {
+    if (Module['qvAnnounce']) Module['qvAnnounce'](UTF8ToString(words));
   },
 
   qv_web_now_ms: function() { return performance.now(); },

@@ -1,10 +1,12 @@
 // The web page in a real browser: the menu, the game started in addition mode, a right and a
 // wrong answer, the help pages, the way back to the menu with the mode file emptied in local
-// storage, a main thread that only works at blink changes while idle, the page and its touch pad
-// at every size of screen, the keys of the pad however they are pressed and the names of the
-// controls, the page loading on a slow network, the end of the programs and "Play again", a whole
-// climb with its reward, the sound switch, the page installed and played offline, random contents
-// of local storage, a damaged module or font, and the files as the page's server sends them. QV_SCREENSHOT_DIR names a folder for the pictures of the
+// storage, a main thread that only works at blink changes while idle, the screen as text and the
+// words said of play for a screen reader, the page and its touch pad at every size of screen,
+// the keys of the pad however they are pressed and the names of the controls, the page loading
+// on a slow network, the end of the programs and "Play again", a whole climb with its reward, the
+// sound switch, the page installed and played offline, random contents of local storage, a
+// damaged module or font, and the files as the page's server sends them. QV_SCREENSHOT_DIR names
+// a folder for the pictures of the
 // page on a phone and a tablet; QV_STORAGE_SEED repeats one run's contents of local storage.
 
 import assert from 'node:assert/strict';
@@ -118,7 +120,7 @@ async function checkPlacing(page, size) {
     const box = (element) => {
       const rect = element.getBoundingClientRect();
       return {left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom,
-              name: element.dataset.code || element.id};
+              name: element.dataset.code || element.id, key: element.closest('.keys') !== null};
     };
     const canvas = document.getElementById('page');
     return {
@@ -141,8 +143,7 @@ async function checkPlacing(page, size) {
   const pageHeight = placed.page.bottom - placed.page.top;
   assert.ok(Math.abs(pageHeight * placed.ratio - 400 * placed.scale) < 1.5,
             `all 25 rows of the page ${where}`);
-  const keys = placed.buttons.filter((button) => button.name !== 'sound' &&
-                                                 button.name !== 'fullscreen');
+  const keys = placed.buttons.filter((button) => button.key);
   assert.equal(keys.length > 0, size.touch, `the pad shows ${where} on a touch screen only`);
   for (const button of placed.buttons) {
     assert.ok(inside(button), `${button.name} ${where}`);
@@ -160,6 +161,37 @@ async function checkPlacing(page, size) {
   const step = whole || placed.scale < 1 ? 1 : Math.max(1, Math.round(placed.scale));
   assert.equal(placed.canvasWidth, 640 * step, `the canvas's own scale ${where}`);
   return placed;
+}
+
+// The words said of play for a screen reader from the moment this is called, in order.
+async function listenToWords(page) {
+  await page.evaluate(() => {
+    window.qvSaid = [];
+    new MutationObserver((changes) => changes.forEach((change) => change.addedNodes.forEach(
+        (node) => window.qvSaid.push(node.textContent)))).observe(document.getElementById('said'),
+                                                                 {childList: true});
+  });
+}
+
+// Waits until the words said from `from` on hold `expected` (texts or patterns) in that order;
+// returns the index after the last of them.
+async function waitForWords(page, from, expected, timeoutMs = 10000) {
+  const start = Date.now();
+  for (;;) {
+    const said = await page.evaluate(() => window.qvSaid);
+    let at = from;
+    let found = 0;
+    for (; at < said.length && found < expected.length; ++at) {
+      const wanted = expected[found];
+      if (wanted instanceof RegExp ? wanted.test(said[at]) : said[at] === wanted) ++found;
+    }
+    if (found === expected.length) return at;
+    if (Date.now() - start > timeoutMs) {
+      throw new Error(`timed out waiting for the words ${expected.join(' / ')}; said from ` +
+                      `${from} on: ${JSON.stringify(said.slice(from))}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 async function modeFile(page) {
@@ -266,6 +298,93 @@ try {
     await waitForCells(page, font, showsMenu, 'the menu');
     assert.equal(await page.evaluate(() => document.body.dataset.program), 'dovpick');
     assert.equal(await modeFile(page), '');
+  });
+
+  await step('for a screen reader, the screen as text and the words said of play: the menu, a ' +
+             'problem and its squares, right, try again, the answer, and the score', async () => {
+    const reader = await browser.newPage();
+    reader.on('pageerror', (error) => errors.push(`screen reader: ${error.message}`));
+    await reader.setViewport({width: 1280, height: 900});
+    await reader.goto(server.url);
+    await waitForCells(reader, font, showsMenu, 'the menu');
+    const screenText = () => reader.$eval('#screen-text', (element) =>
+        Array.from(element.children).map((row) => row.textContent));
+    assert.deepEqual(await screenText(), [
+      'QUENDRAVOLIK', 'addition &', 'subtraction', '1..addition problems',
+      '2..subtraction problems', '3..mixed problems', '4..quit', 'select ->:']);
+    assert.equal(await reader.$eval('#said', (element) => element.lastElementChild.textContent),
+                 '1, addition problems. 2, subtraction problems. 3, mixed problems. 4, quit. select');
+    assert.equal(await reader.$eval('#said', (element) => element.getAttribute('aria-live')),
+                 'polite');
+    await listenToWords(reader);
+
+    const squares = (count) => count === 0 ? 'no squares' :
+        `${count} square${count === 1 ? '' : 's'}`;
+    const PROBLEM = /^(\d) plus (\d)$/;
+    let problem = null;  // {first, second, answer} of the problem said last
+    const noteProblem = async (from) => {
+      const said = await reader.evaluate(() => window.qvSaid);
+      const words = said.slice(from).reverse().find((each) => PROBLEM.test(each));
+      const [, first, second] = PROBLEM.exec(words).map(Number);
+      problem = {first, second, answer: first + second, wrong: (first + second + 1) % 10};
+    };
+    // Each step: what is done, then the words said since, in order, and what the screen text
+    // then shows.
+    const steps = [
+      {what: '1 starts the game and poses a problem',
+       act: async () => {
+         await press(reader, 'Digit1');
+         await waitForCells(reader, font, showsTitle, 'the title page of the game');
+         await press(reader, 'KeyX');
+         await press(reader, 'KeyX');
+       },
+       says: () => ['Please wait!', PROBLEM], then: noteProblem,
+       shows: () => `${problem.first} + ${problem.second}`},
+      {what: 'the count button says the squares of each group',
+       act: () => reader.click('#count'),
+       says: () => [`${squares(problem.first)} and ${squares(problem.second)}`]},
+      {what: 'a right digit', act: () => press(reader, String(problem.answer)),
+       says: () => [`${problem.answer}, right`, 'score 100 percent, 1 problem answered', PROBLEM],
+       then: noteProblem, shows: () => '100 %'},
+      {what: 'a wrong digit', act: () => press(reader, String(problem.wrong)),
+       says: () => [`${problem.wrong}, try again`]},
+      {what: 'a second wrong digit', act: () => press(reader, String(problem.wrong)),
+       says: () => [`${problem.wrong}, the answer is ${problem.answer}`,
+                    'score 50 percent, 2 problems answered', PROBLEM],
+       then: noteProblem, shows: () => '50 %'},
+    ];
+    let from = 0;
+    for (const each of steps) {
+      try {
+        const before = from;
+        await each.act();
+        from = await waitForWords(reader, before, each.says());
+        if (each.then) await each.then(before);
+        if (each.shows) {
+          const shown = each.shows();
+          await reader.waitForFunction((text) => Array.from(
+              document.getElementById('screen-text').children).some((row) =>
+              row.textContent.includes(text)), {timeout: 5000}, shown);
+        }
+      } catch (error) {
+        error.message = `${each.what}: ${error.message}`;
+        throw error;
+      }
+    }
+
+    // Idle at the key wait, the blinking cells change no text: the screen text stays untouched.
+    const changes = await reader.evaluate((waitMs) => new Promise((resolve) => {
+      let count = 0;
+      const watcher = new MutationObserver((records) => { count += records.length; });
+      watcher.observe(document.getElementById('screen-text'),
+                      {childList: true, subtree: true, characterData: true});
+      setTimeout(() => {
+        watcher.disconnect();
+        resolve(count);
+      }, waitMs);
+    }), 4 * BLINK_HALF_PERIOD_MS);
+    assert.equal(changes, 0, 'the screen text changes with the blink phase');
+    await reader.close();
   });
 
   await step('at every size, and turned, the page (all 25 rows) and the pad fit the view apart, ' +
