@@ -301,7 +301,8 @@ try {
   });
 
   await step('for a screen reader, the screen as text and the words said of play: the menu, a ' +
-             'problem and its squares, right, try again, the answer, and the score', async () => {
+             'problem, the help pages, the squares, right, try again, the answer, and the score',
+             async () => {
     const reader = await browser.newPage();
     reader.on('pageerror', (error) => errors.push(`screen reader: ${error.message}`));
     await reader.setViewport({width: 1280, height: 900});
@@ -329,17 +330,15 @@ try {
       problem = {first, second, answer: first + second, wrong: (first + second + 1) % 10};
     };
     // Each step: what is done, then the words said since, in order, and what the screen text
-    // then shows.
+    // then shows. A key is pressed only once the game has taken in the one before: the words come
+    // before what follows an answer (a tune, keys dropped), the next problem's words after it.
     const steps = [
-      {what: '1 starts the game and poses a problem',
-       act: async () => {
-         await press(reader, 'Digit1');
-         await waitForCells(reader, font, showsTitle, 'the title page of the game');
-         await press(reader, 'KeyX');
-         await press(reader, 'KeyX');
-       },
-       says: () => ['Please wait!', PROBLEM], then: noteProblem,
-       shows: () => `${problem.first} + ${problem.second}`},
+      {what: '1 starts the game and poses a problem; F1 pages through the help and back',
+       act: () => startGameQuickly(reader),
+       says: () => ['Please wait!', PROBLEM, /^Help page 1 of 3\. On the bottom row of the grid/,
+                    /^Help page 2 of 3\. the right number of the problem\./,
+                    /^Help page 3 of 3\. .* songs\. F1 to continue$/, /^Back to the game: \d plus \d$/],
+       then: noteProblem, shows: () => `${problem.first} + ${problem.second}`},
       {what: 'the count button says the squares of each group',
        act: () => reader.click('#count'),
        says: () => [`${squares(problem.first)} and ${squares(problem.second)}`]},
@@ -347,7 +346,11 @@ try {
        says: () => [`${problem.answer}, right`, 'score 100 percent, 1 problem answered', PROBLEM],
        then: noteProblem, shows: () => '100 %'},
       {what: 'a wrong digit', act: () => press(reader, String(problem.wrong)),
-       says: () => [`${problem.wrong}, try again`]},
+       says: () => [`${problem.wrong}, try again`],
+       // Keys typed before the wrong digit blinks in yellow are dropped.
+       then: () => waitForCells(reader, font, (cells) => textAt(cells, 19, 24, 1) ===
+                                String(problem.wrong) && cells.colours[18][23] === YELLOW,
+                                'the wrong digit in yellow')},
       {what: 'a second wrong digit', act: () => press(reader, String(problem.wrong)),
        says: () => [`${problem.wrong}, the answer is ${problem.answer}`,
                     'score 50 percent, 2 problems answered', PROBLEM],
