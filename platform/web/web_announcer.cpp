@@ -34,6 +34,7 @@ std::string small_when_capitals(std::string word) {
   return word;
 }
 
+// The words of the "Please Wait!" notice.
 constexpr std::string_view PLEASE_WAIT_WORDS = "Please wait!";
 
 // `count` squares, in words: "no squares", "1 square", "7 squares".
@@ -48,7 +49,7 @@ std::string problem_words(const PosedProblem& problem) {
          std::to_string(problem.second_number);
 }
 
-// `lines` spoken one after the other, each a sentence of its own.
+// `lines` spoken one after the other, parted by blanks: the screen's rows run on into each other.
 std::string spoken_lines(std::span<const std::string_view> lines) {
   std::string out;
   for (const std::string_view line : lines) {
