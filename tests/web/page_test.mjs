@@ -6,8 +6,8 @@
 // on a slow network, the end of the programs and "Play again", a whole climb with its reward, the
 // sound switch, the page installed and played offline, random contents of local storage, a
 // damaged module or font, and the files as the page's server sends them. QV_SCREENSHOT_DIR names
-// a folder for the pictures of the
-// page on a phone and a tablet; QV_STORAGE_SEED repeats one run's contents of local storage.
+// a folder for the pictures of the page on a phone and a tablet; QV_STORAGE_SEED repeats one
+// run's contents of local storage.
 
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
