@@ -237,8 +237,11 @@ try {
     assert.equal(textAt(cells, 21, 24, 1), String(problem.answer));
     assert.equal(textAt(cells, 5, 31, 3), '100');
     assert.equal(textAt(cells, 9, 32, 3), '  1');
-    const audible = await page.evaluate(() => window.qvWork.audibleBlocks);
-    assert.ok(audible > audibleBefore, 'the climb tune was rendered into the audio node');
+    // The audio node renders on its own thread, and may come to the tune's blocks only after
+    // the next problem is drawn.
+    await page.waitForFunction((before) => window.qvWork.audibleBlocks > before,
+                               {timeout: 5000}, audibleBefore)
+        .catch(() => assert.fail('the climb tune was rendered into the audio node'));
   });
 
   await step('a wrong answer blinks yellow, and the second try climbs', async () => {
