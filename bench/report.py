@@ -333,11 +333,16 @@ def main():
     table.row("of it the program's own runs between its waits", lambda: both_scales("program"),
               "")
     table.row("the same for a bare page that blinks the same rectangles with the same pixels on a "
-              "canvas set up as the page's",
+              "canvas set up as the page's, in windows between the page's",
               lambda: f"{number(web['whole_cells.all'], 2)} % / "
               f"{number(web['sharp_cells.all'], 2)} % (windows {windows('whole_cells')} / "
               f"{windows('sharp_cells')})", "")
-    table.row("the page against it", lambda: both_scales("against_cells", 2, " ×"),
+    table.row("the page against it, the median of the pairs of windows",
+              lambda: f"{both_scales('against_cells', 2, ' ×')} (pairs "
+              f"{number(web['whole.against_cells_lowest'], 2)}–"
+              f"{number(web['whole.against_cells_highest'], 2)} / "
+              f"{number(web['sharp.against_cells_lowest'], 2)}–"
+              f"{number(web['sharp.against_cells_highest'], 2)})",
               "within 1.25 ×")
     table.row("the same for a page that changes nothing",
               lambda: f"{number(web['nothing.all'], 2)} %", "")

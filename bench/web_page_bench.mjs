@@ -17,8 +17,9 @@
 //   each, with the page at whole scale 2 and at a sharp scale (the window resized); by process
 //   and by thread; the part of it the program itself runs (resumed at each blink change, from
 //   its wait to its next wait); and the timers, animation frames and audio blocks on the page's
-//   thread. Against each, a bare page that blinks the same rectangles with the same pixels, as
-//   the page's blink changes were recorded, on a canvas set up as the page's; and a page that
+//   thread. Against each, in windows that alternate with the page's, a bare page that blinks the
+//   same rectangles with the same pixels, as the page's blink changes were recorded, on a canvas
+//   set up as the page's, the page against it the median of the pairs' ratios; and a page that
 //   changes nothing.
 // One tab is used for the idle figures throughout.
 
@@ -119,13 +120,19 @@ async function idleShares(pid, seconds) {
 const QUIET_AFTER_START_MS = 40000;
 const WINDOWS = 5;
 
+// The window of `windows` whose share of the whole browser is the median, with the shares of all
+// of them, lowest first.
+function medianWindow(windows) {
+  const sorted = [...windows].sort((a, b) => a.all - b.all);
+  const middle = sorted[Math.floor(sorted.length / 2)];
+  return {...middle, range: sorted.map((window) => window.all.toFixed(2)).join(', '),
+          lowest: sorted[0].all, highest: sorted[sorted.length - 1].all};
+}
+
 async function medianShares(pid, seconds) {
   const windows = [];
   for (let i = 0; i < WINDOWS; ++i) windows.push(await idleShares(pid, seconds));
-  windows.sort((a, b) => a.all - b.all);
-  const middle = windows[Math.floor(WINDOWS / 2)];
-  return {...middle, range: windows.map((window) => window.all.toFixed(2)).join(', '),
-          lowest: windows[0].all, highest: windows[WINDOWS - 1].all};
+  return medianWindow(windows);
 }
 
 function describe(shares) {
@@ -370,9 +377,10 @@ try {
   };
   // The page in a view of 1400 x 1000 (whole scale 2, as on a screen of 1920 x 1080) and in one
   // of 1366 x 768 (a laptop: sharp, 1.92), each large enough that the page leaves its touch pad
-  // hidden; each followed by the bare page that blinks what the page blinked, in the same view.
-  for (const [key, width, height] of [['whole', 1400, 1000], ['sharp', 1366, 768]]) {
-    await setView(width, height);
+  // hidden. In each view the page's windows alternate with those of the bare page that blinks
+  // what the page blinked, so that the browser's own changes of pace over the minutes fall on
+  // both alike: the page against it is the median of the pairs' ratios.
+  const startGame = async () => {
     await page.goto(server.url);
     await waitForCells(page, font, (cells) => textAt(cells, 11, 11, 3) === '1..', 'the menu');
     await page.keyboard.press('Digit1');
@@ -383,30 +391,65 @@ try {
     await new Promise((resolve) => setTimeout(resolve, 3000));
     const untilQuiet = launched + QUIET_AFTER_START_MS - Date.now();
     await new Promise((resolve) => setTimeout(resolve, Math.max(untilQuiet, 0)));
-    const {scale, pad} = await page.evaluate(() => ({
-      scale: document.body.dataset.pageScale,
-      pad: document.body.classList.contains('pad'),
-    }));
-    const programBefore = await page.evaluate(() => Module.qvProgramMs());
-    const workBefore = await page.evaluate(() => ({...window.qvWork}));
-    const start = Date.now();
-    const shares = await medianShares(pid, idleSeconds);
-    const measuredMs = Date.now() - start;
-    const programMs = await page.evaluate(() => Module.qvProgramMs()) - programBefore;
-    const workAfter = await page.evaluate(() => ({...window.qvWork}));
+  };
+  const COUNTED = ['timers', 'frames', 'paints', 'audioBlocks'];
+  for (const [key, width, height] of [['whole', 1400, 1000], ['sharp', 1366, 768]]) {
+    await setView(width, height);
+    const pageWindows = [];
+    const bareWindows = [];
+    const ratios = [];
+    const rectangleCounts = [];
+    const work = Object.fromEntries(COUNTED.map((counted) => [counted, 0]));
+    let programMs = 0;
+    let measuredMs = 0;
+    let scale;
+    let pad;
+    let blinking;
+    for (let round = 0; round < WINDOWS; ++round) {
+      await startGame();
+      ({scale, pad} = await page.evaluate(() => ({
+        scale: document.body.dataset.pageScale,
+        pad: document.body.classList.contains('pad'),
+      })));
+      const programBefore = await page.evaluate(() => Module.qvProgramMs());
+      const workBefore = await page.evaluate(() => ({...window.qvWork}));
+      const start = Date.now();
+      const pageWindow = await idleShares(pid, idleSeconds);
+      measuredMs += Date.now() - start;
+      programMs += await page.evaluate(() => Module.qvProgramMs()) - programBefore;
+      const workAfter = await page.evaluate(() => ({...window.qvWork}));
+      for (const counted of COUNTED) work[counted] += workAfter[counted] - workBefore[counted];
+      // Each round's game poses a problem of its own, with its own blinking squares: the bare
+      // page blinks what this round's page blinked.
+      blinking = await page.evaluate(recordBlinking, BLINK_HALF_PERIOD_MS);
+      fs.writeFileSync(path.join(referenceFolder, 'blink.json'), JSON.stringify(blinking));
+      rectangleCounts.push(blinking.changes.map((change) => change.length).join(' and '));
+      await page.goto(referenceServer.url + 'blink.html');
+      await page.waitForFunction(() => document.body.dataset.blinking === 'yes');
+      await new Promise((resolve) => setTimeout(resolve, 2000));
+      const bareWindow = await idleShares(pid, idleSeconds);
+      pageWindows.push(pageWindow);
+      bareWindows.push(bareWindow);
+      ratios.push(pageWindow.all / bareWindow.all);
+    }
+    const shares = medianWindow(pageWindows);
+    const cellShares = medianWindow(bareWindows);
+    const against = median(ratios);
     const programShare = programMs / measuredMs * 100;
-    const work = Object.fromEntries(['timers', 'frames', 'paints', 'audioBlocks'].map(
-        (counted) => [counted, workAfter[counted] - workBefore[counted]]));
     const blinkChanges = Math.round(measuredMs / BLINK_HALF_PERIOD_MS);
-    const blinking = await page.evaluate(recordBlinking, BLINK_HALF_PERIOD_MS);
-    const rectangles = blinking.changes.map((change) => change.length).join(' and ');
+    const rectangles = rectangleCounts.join(', ');
     say(`idle at the game's key wait, the page at scale ${scale}` +
         `${pad ? ' with its pad' : ''} (its canvas ${blinking.canvas.width} x ` +
         `${blinking.canvas.height}), in % of one core: ${describe(shares)}\n` +
         `    of it the program's own runs between its waits ${programShare.toFixed(2)}\n` +
         `    over ${measuredMs / 1000} s (${blinkChanges} blink changes): ${work.timers} timers, ` +
         `${work.frames} animation frames, ${work.paints} canvas updates, ` +
-        `${work.audioBlocks} audio blocks; a blink change updates ${rectangles} rectangles`);
+        `${work.audioBlocks} audio blocks; a blink change updates ${rectangles} rectangles ` +
+        `(round by round)`);
+    say(`for comparison, in windows between the page's, a bare page that blinks the same ` +
+        `rectangles on a canvas set up as the page's: ${describe(cellShares)}\n` +
+        `    the page against it: ${against.toFixed(2)} x (pairs ` +
+        `${ratios.map((ratio) => ratio.toFixed(2)).join(', ')})`);
     figure(`${key}.scale`, Number(scale));
     figure(`${key}.pad`, pad ? 1 : 0);
     figure(`${key}.canvas_width`, blinking.canvas.width);
@@ -417,17 +460,10 @@ try {
     figure(`${key}.timers`, work.timers);
     figure(`${key}.frames`, work.frames);
     figure(`${key}.audio_blocks`, work.audioBlocks);
-
-    fs.writeFileSync(path.join(referenceFolder, 'blink.json'), JSON.stringify(blinking));
-    await page.goto(referenceServer.url + 'blink.html');
-    await page.waitForFunction(() => document.body.dataset.blinking === 'yes');
-    await new Promise((resolve) => setTimeout(resolve, 2000));
-    const cellShares = await medianShares(pid, idleSeconds);
-    say(`for comparison, a bare page that blinks the same ${rectangles} rectangles on a canvas ` +
-        `set up as the page's: ${describe(cellShares)}\n` +
-        `    the page against it: ${(shares.all / cellShares.all).toFixed(2)} x`);
     shareFigures(`${key}_cells`, cellShares);
-    figure(`${key}.against_cells`, shares.all / cellShares.all);
+    figure(`${key}.against_cells`, against);
+    figure(`${key}.against_cells_lowest`, Math.min(...ratios));
+    figure(`${key}.against_cells_highest`, Math.max(...ratios));
   }
 
   // The browser's own cost of showing a page that changes nothing.
