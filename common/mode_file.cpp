@@ -22,7 +22,8 @@ constexpr int PLEASE_WAIT_ROW = 12;
 
 }  // namespace
 
-void show_please_wait(TextConsole& console) {
+void show_please_wait(Runtime& runtime) {
+  TextConsole& console = runtime.console;
   console.locate(std::nullopt, std::nullopt, 0);
   console.clear_screen();
   console.set_color(BLINKING + YELLOW, BLACK);
@@ -31,6 +32,7 @@ void show_please_wait(TextConsole& console) {
   const int column = (SCREEN_COLUMNS - length + 1) / 2;
   console.locate(PLEASE_WAIT_ROW, column);
   console.print_text(PLEASE_WAIT, LineEnd::Yes);
+  if (runtime.host.play_listener != nullptr) runtime.host.play_listener->please_wait_shown();
 }
 
 float read_mode_file(Runtime& runtime) {
@@ -50,8 +52,7 @@ float read_mode_file(Runtime& runtime) {
 void hand_over_to_game(Runtime& runtime, float play_mode) {
   ErrorTrap& trap = runtime.trap;
   SeqFiles& files = runtime.files;
-  show_please_wait(runtime.console);
-  if (runtime.host.play_listener != nullptr) runtime.host.play_listener->please_wait_shown();
+  show_please_wait(runtime);
   trap.run_step(LINE_WRITE_MODE, [&] { files.write_number(MODE_FILE_NUMBER_MENU, play_mode); });
   trap.run_step(LINE_CLOSE_ALL_FILES, [&] { files.close_all_files(); });
   trap.run_step(LINE_START_GAME, [&] { trap.run_program(GAME_PROGRAM); });

@@ -22,14 +22,15 @@ inline constexpr int MODE_FILE_NUMBER_GAME = 2;
 inline constexpr const char* MODE_FILE_NAME = "mix.dat";
 
 // Hides the cursor, clears the screen and shows "Please Wait!" blinking yellow at row 12,
-// column 14; leaves blinking yellow on black and the cursor at row 13, column 1.
-void show_please_wait(TextConsole& console);
+// column 14, and tells the host's listener of play; leaves blinking yellow on black and the
+// cursor at row 13, column 1.
+void show_please_wait(Runtime& runtime);
 
 // The game's side: opens "mix.dat" as file 2, reads one number item and closes file 2, each as
 // a step under the error trap; returns the value read.
 float read_mode_file(Runtime& runtime);
 
-// The menu's side: shows "Please Wait!" (told to the host's listener of play), then writes
+// The menu's side: shows "Please Wait!", then writes
 // `play_mode` to file 1 (the mode file, open since the menu's start), closes all files and starts
 // "dovex", each as a step under the error trap. A start that the handler gives up ends the program.
 [[noreturn]] void hand_over_to_game(Runtime& runtime, float play_mode);

@@ -60,9 +60,6 @@ void show_help(Game& game);
 // Error recovery: the handler start_game installs.
 void handle_game_error(Game& game);
 
-// "Please Wait!" on the game page, told to the listeners of play.
-void show_please_wait_notice(Game& game);
-
 // Leaving: F2 (the notice, then the menu program) and Esc.
 [[noreturn]] void return_to_menu(Game& game);
 [[noreturn]] void quit_game(Game& game);

@@ -13,13 +13,8 @@ constexpr int LINE_START_MENU = 910;
 
 }  // namespace
 
-void show_please_wait_notice(Game& game) {
-  show_please_wait(game.console());
-  game.tell_listeners([](PlayListener& listener) { listener.please_wait_shown(); });
-}
-
 void return_to_menu(Game& game) {
-  show_please_wait_notice(game);
+  show_please_wait(game.runtime);
   // A missing menu program is retried after every key; a start that the handler gives up
   // leaves nothing to go back to, so the game ends instead.
   game.trap().run_step(LINE_START_MENU, [&] { game.trap().run_program(MENU_PROGRAM); });

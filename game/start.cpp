@@ -105,7 +105,7 @@ void start_game(Game& game) {
 
   set_up_game_screen(game);
   game.trap().set_error_handler([&game] { handle_game_error(game); });
-  show_please_wait_notice(game);
+  show_please_wait(game.runtime);
   load_reward_tune(game);
   state.play_mode = read_mode_file(game.runtime);
 

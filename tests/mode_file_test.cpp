@@ -20,7 +20,7 @@ TEST_F(ModeFileTest, PleaseWaitBlinksYellowAtRowTwelveOnAClearedScreen) {
   console.locate(5, 3, 1);
   console.print_text("old text", LineEnd::Yes);
 
-  show_please_wait(console);
+  show_please_wait(runtime);
 
   constexpr int BLINKING_YELLOW_ON_BLACK = 0x80 | 14;
   constexpr int WHITE_ON_BLUE = 0x10 | 7;
