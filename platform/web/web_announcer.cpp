@@ -1,24 +1,12 @@
 #include "platform/web/web_announcer.h"
 
-#include <cstdint>
 #include <utility>
 
-#include "platform/look/cp437.h"
+#include "platform/web/web_screen_text.h"
 
 namespace qv {
 
 namespace {
-
-// `line` with a blank for each glyph that only draws (shades, frames, blocks, the small square),
-// the other codes in UTF-8.
-std::string without_drawing(std::string_view line) {
-  std::string out;
-  for (const char byte : line) {
-    const auto code = static_cast<std::uint8_t>(byte);
-    out += cp437_only_draws(code) ? std::string(" ") : utf8_of(cp437_to_unicode(code));
-  }
-  return out;
-}
 
 bool is_capital(char character) {
   return character >= 'A' && character <= 'Z';
@@ -64,7 +52,7 @@ std::string spoken_lines(std::span<const std::string_view> lines) {
 }  // namespace
 
 std::string spoken_line(std::string_view line) {
-  const std::string text = without_drawing(line);
+  const std::string text = readable_text(line);
   // Words and the signs between them, with each run of dots a comma and arrows left out.
   std::string out;
   std::string word;

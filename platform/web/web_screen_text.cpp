@@ -16,21 +16,30 @@ bool reads_as_blank(std::uint8_t code) {
 
 }  // namespace
 
+std::string readable_text(std::string_view codes) {
+  std::string text;
+  bool blank_pending = false;
+  for (const char byte : codes) {
+    const auto code = static_cast<std::uint8_t>(byte);
+    if (reads_as_blank(code)) {
+      blank_pending = !text.empty();
+      continue;
+    }
+    if (blank_pending) text += ' ';
+    blank_pending = false;
+    text += utf8_of(cp437_to_unicode(code));
+  }
+  return text;
+}
+
 std::string screen_text(const PageCells& cells) {
   std::string text;
+  std::string codes(SCREEN_COLUMNS, ' ');
   for (int row = 1; row <= SCREEN_ROWS; ++row) {
-    std::string line;
-    bool blank_pending = false;
     for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-      const std::uint8_t code = cell_at(cells, row, column).code;
-      if (reads_as_blank(code)) {
-        blank_pending = !line.empty();
-        continue;
-      }
-      if (blank_pending) line += ' ';
-      blank_pending = false;
-      line += utf8_of(cp437_to_unicode(code));
+      codes[column - 1] = static_cast<char>(cell_at(cells, row, column).code);
     }
+    const std::string line = readable_text(codes);
     if (line.empty()) continue;
     if (!text.empty()) text += '\n';
     text += line;
