@@ -28,8 +28,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {BLINK_HALF_PERIOD_MS, countMainThreadWork, launchBrowser, readFont, startServer, textAt,
-        waitForCells, webFolder} from '../tests/web/page_driver.mjs';
+import {BLINK_HALF_PERIOD_MS, countMainThreadWork, launchBrowser, problemOn, readFont, startServer,
+        textAt, waitForCells, webFolder} from '../tests/web/page_driver.mjs';
 
 const tsv = process.argv.includes('--tsv');
 const numbers = process.argv.slice(2).filter((argument) => argument !== '--tsv');
@@ -384,8 +384,8 @@ try {
     await page.goto(server.url);
     await waitForCells(page, font, (cells) => textAt(cells, 11, 11, 3) === '1..', 'the menu');
     await page.keyboard.press('Digit1');
-    await waitForCells(page, font, (cells) => /^║\d║[+-]║\d║$/.test(textAt(cells, 21, 15, 7)),
-                       'the first problem', 15000);
+    await waitForCells(page, font, (cells) => problemOn(cells, 21) !== null, 'the first problem',
+                       15000);
     // Past the audio's own suspension once the sound player has been idle for a second, and
     // past the browser's own work after its start.
     await new Promise((resolve) => setTimeout(resolve, 3000));

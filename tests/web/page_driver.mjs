@@ -187,6 +187,16 @@ export function textAt(cells, row, column, count) {
   return Array.from(cells.rows[row - 1]).slice(column - 1, column - 1 + count).join('');
 }
 
+// The problem on the ladder's rung at `row` (its seven cells from column 15): its text, its two
+// numbers and its sign, and the right answer; null when the rung holds none.
+export function problemOn(cells, row) {
+  const text = textAt(cells, row, 15, 7);
+  const match = /^║(\d)║([+-])║(\d)║$/.exec(text);
+  if (!match) return null;
+  const [first, sign, second] = [Number(match[1]), match[2], Number(match[3])];
+  return {text, first, sign, second, answer: sign === '+' ? first + second : first - second};
+}
+
 // Polls the canvas until `test(cells)` holds, and has held for `holdMs` (through a blink change,
 // say); throws with the last page after `timeoutMs`.
 export async function waitForCells(page, font, test, what, timeoutMs = 10000, holdMs = 0) {

@@ -17,8 +17,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {BLINK_HALF_PERIOD_MS, countMainThreadWork, fontFileName, launchBrowser, readCells,
-        readFont, startServer, textAt, waitForCells, webFolder} from './page_driver.mjs';
+import {BLINK_HALF_PERIOD_MS, countMainThreadWork, fontFileName, launchBrowser, problemOn,
+        readCells, readFont, startServer, textAt, waitForCells, webFolder} from './page_driver.mjs';
 import {randomStorage, seededRandom, storeInPage} from './stored_values.mjs';
 
 const folder = webFolder();
@@ -59,15 +59,6 @@ function showsTitle(cells) {
 
 function showsFirstHelpPage(cells) {
   return cells.rows[0].startsWith('On the bottom row of the grid is a math');
-}
-
-// The problem on the rung at `row`: its two numbers and its sign, and the right answer.
-function problemOn(cells, row) {
-  const text = textAt(cells, row, 15, 7);
-  const match = /^║(\d)║([+-])║(\d)║$/.exec(text);
-  if (!match) return null;
-  const [first, sign, second] = [Number(match[1]), match[2], Number(match[3])];
-  return {text, answer: sign === '+' ? first + second : first - second};
 }
 
 function showsProblemOn(row) {

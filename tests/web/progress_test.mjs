@@ -4,7 +4,7 @@
 
 import assert from 'node:assert/strict';
 
-import {launchBrowser, readCells, readFont, startServer, textAt, waitForCells,
+import {launchBrowser, problemOn, readCells, readFont, startServer, textAt, waitForCells,
         webFolder} from './page_driver.mjs';
 
 const folder = webFolder();
@@ -12,14 +12,6 @@ const font = readFont(folder);
 const RECORD_KEY = 'quendravolik:progress.csv';
 const HEADER = 'date,time,mode,first_number,operator,second_number,first_answer,second_answer,' +
     'right,first_seconds,second_seconds';
-
-// The problem on the rung at `row`, and its right answer.
-function problemOn(cells, row) {
-  const match = /^║(\d)║([+-])║(\d)║$/.exec(textAt(cells, row, 15, 7));
-  if (!match) return null;
-  const [first, sign, second] = [Number(match[1]), match[2], Number(match[3])];
-  return {first, sign, second, answer: sign === '+' ? first + second : first - second};
-}
 
 const server = await startServer(folder);
 const browser = await launchBrowser();
