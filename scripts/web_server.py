@@ -70,12 +70,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.plain = plain
         super().__init__(*arguments, **keywords)
 
-    def compressed_copy(self, path):
-        """The coding and path of the copy of `path` to send, or (None, path)."""
+    def compressed_copy(self, path, modified):
+        """The coding and path of the copy of `path`, last modified at `modified`, to send, or
+        (None, path)."""
         if self.plain:
             return None, path
         taken = accepted_codings(self.headers.get("Accept-Encoding", ""))
-        modified = int(os.stat(path).st_mtime)
         for coding, suffix in ENCODINGS:
             copy = path + suffix
             if (coding in taken or "*" in taken) and os.path.isfile(copy) and \
@@ -89,13 +89,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             path = os.path.join(path, "index.html")
         if not os.path.isfile(path):
             return super().send_head()
-        coding, sent = self.compressed_copy(path)
+        modified = int(os.stat(path).st_mtime)
+        coding, sent = self.compressed_copy(path, modified)
         try:
             file = open(sent, "rb")
         except OSError:
             self.send_error(HTTPStatus.NOT_FOUND, "File not found")
             return None
-        modified = int(os.stat(path).st_mtime)
         since = self.headers.get("If-Modified-Since")
         if since and not self.headers.get("If-None-Match"):
             try:
